@@ -1,0 +1,29 @@
+# Warnings, floating-point flags, sanitizers and static linking for every build.
+# Included by the top-level CMakeLists only.
+add_compile_options(-Wall -Wextra -Werror)
+
+# The pixel rule depends on exact rounding: no contraction into fused
+# multiply-adds, no fast-math.
+add_compile_options(-ffp-contract=off)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  # 32-bit x86: floats and doubles in SSE registers, so only the 80-bit
+  # arithmetic of the pixel rule uses the x87 unit.
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(WIN32)
+  # One self-contained file per program: no compiler runtime DLLs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+endif()
+
+if(CORVANE_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+elseif(CORVANE_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+elseif(NOT CORVANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "CORVANE_SANITIZE must be empty, address or thread")
+endif()

@@ -1,0 +1,138 @@
+// The AVX2 row fillers: four pixels per vector in double, pixels that double cannot decide redone exactly.
+// Pure arithmetic with x86 intrinsics; no platform code. Built for every x86 target, run only where the processor has AVX2 and FMA.
+#include "FieldKernelEntries.h"
+
+#if CORVANE_X86_KERNELS
+
+#include <immintrin.h>
+
+#include "FieldRowPlan.h"
+
+// Per-function targets keep AVX out of everything else this file compiles
+// (inline functions from headers included), so the file is safe on any x86.
+#define CORVANE_AVX2 __attribute__((target("avx2,fma")))
+#define CORVANE_AVX2_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+
+namespace corvane::kernels {
+namespace {
+
+CORVANE_AVX2_INLINE __m256d Abs(__m256d x) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x); }
+
+CORVANE_AVX2_INLINE __m256d Trunc(__m256d x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
+// Lanes where x (with xt = trunc(x)) is too close to an integer to trust xt.
+CORVANE_AVX2_INLINE __m256d NearInteger(__m256d x, __m256d xt) {
+    const __m256d f = Abs(_mm256_sub_pd(x, xt));
+    const __m256d tol = _mm256_mul_pd(Abs(x), _mm256_set1_pd(fast::kTolerance));
+    const __m256d low = _mm256_cmp_pd(f, tol, _CMP_LT_OQ);
+    const __m256d high = _mm256_cmp_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), f), tol, _CMP_LT_OQ);
+    return _mm256_or_pd(low, high);
+}
+
+// Words for exact offsets u, v (n < 2^31): the low 32 bits of each 64-bit lane.
+// `bad` gets the lanes double cannot decide.
+CORVANE_AVX2_INLINE __m256i Words(__m256d k, __m256d u, __m256d v, __m256d& bad) {
+    const __m256d n = _mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v));
+    const __m256d d = Abs(_mm256_add_pd(u, v));
+    const __m256d zero = _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    // d = 0 lanes divide by one instead and are cleared below.
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(k, n), _mm256_max_pd(d, _mm256_set1_pd(1.0)));
+    const __m256d t = Trunc(q);
+    bad = _mm256_andnot_pd(zero, NearInteger(q, t));
+    const __m256d shifted = _mm256_add_pd(t, _mm256_set1_pd(fast::kMantissaShift));
+    return _mm256_castpd_si256(_mm256_andnot_pd(zero, shifted));
+}
+
+// Eight 32-bit words from the low halves of two vectors of four 64-bit lanes, in order.
+CORVANE_AVX2_INLINE __m256i Pack(__m256i lo, __m256i hi) {
+    const __m256 both = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(both), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+CORVANE_AVX2_INLINE int Mask(__m256d lo, __m256d hi) { return _mm256_movemask_pd(lo) | (_mm256_movemask_pd(hi) << 4); }
+
+// Offsets of a rotated row for four columns fi; `bad` gets lanes whose coordinates may truncate differently.
+template <bool kCheck>
+CORVANE_AVX2_INLINE void RotatedOffsets(const fast::RotatedRowPlan& p, __m256d fi, __m256d& u, __m256d& v, __m256d& bad) {
+    const __m256d x = _mm256_sub_pd(_mm256_mul_pd(fi, _mm256_set1_pd(p.ca)), _mm256_set1_pd(p.a));
+    const __m256d y = _mm256_add_pd(_mm256_mul_pd(fi, _mm256_set1_pd(p.sa)), _mm256_set1_pd(p.b));
+    const __m256d xt = Trunc(x);
+    const __m256d yt = Trunc(y);
+    if (kCheck) {
+        bad = _mm256_or_pd(NearInteger(x, xt), NearInteger(y, yt));
+    } else {
+        bad = _mm256_setzero_pd();
+    }
+    u = _mm256_sub_pd(xt, _mm256_set1_pd(p.hw));
+    v = _mm256_sub_pd(yt, _mm256_set1_pd(p.hh));
+}
+
+template <bool kCheck>
+CORVANE_AVX2 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
+    const __m256d k = _mm256_set1_pd(p.k);
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d fi = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    std::int32_t i = 0;
+    for (; i + 8 <= g.columns; i += 8) {
+        __m256d u, v, badXY0, badXY1, badQ0, badQ1;
+        RotatedOffsets<kCheck>(p, fi, u, v, badXY0);
+        const __m256i w0 = Words(k, u, v, badQ0);
+        fi = _mm256_add_pd(fi, four);
+        RotatedOffsets<kCheck>(p, fi, u, v, badXY1);
+        const __m256i w1 = Words(k, u, v, badQ1);
+        fi = _mm256_add_pd(fi, four);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Pack(w0, w1));
+        const int redo = Mask(_mm256_or_pd(badXY0, badQ0), _mm256_or_pd(badXY1, badQ1));
+        if (__builtin_expect(redo != 0, 0)) {
+            for (int lane = 0; lane < 8; ++lane)
+                if (redo & (1 << lane)) row[i + lane] = fast::RotatedPixelExtended(i + lane, g, p);
+        }
+    }
+    for (; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, p);
+}
+
+}  // namespace
+
+CORVANE_AVX2 void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g) {
+    fast::FlatRowPlan p;
+    if (!fast::PlanFlatRow(r, g, p)) {
+        FillRowFlatReference(row, r, g);
+        return;
+    }
+    const __m256d k = _mm256_set1_pd(p.k);
+    const __m256d v = _mm256_set1_pd(p.v);
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d u = _mm256_add_pd(_mm256_set1_pd(-static_cast<double>(g.hw)), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    std::int32_t i = 0;
+    for (; i + 8 <= g.columns; i += 8) {
+        __m256d bad0, bad1;
+        const __m256i w0 = Words(k, u, v, bad0);
+        u = _mm256_add_pd(u, four);
+        const __m256i w1 = Words(k, u, v, bad1);
+        u = _mm256_add_pd(u, four);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Pack(w0, w1));
+        const int redo = Mask(bad0, bad1);
+        if (__builtin_expect(redo != 0, 0)) {
+            for (int lane = 0; lane < 8; ++lane)
+                if (redo & (1 << lane)) row[i + lane] = PixelWord(i + lane - g.hw, p.v32, g.k);
+        }
+    }
+    for (; i < g.columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
+}
+
+CORVANE_AVX2 void FillRowRotatedAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
+    fast::RotatedRowPlan p;
+    if (!fast::PlanRotatedRow(r, g, rot, p)) {
+        FillRowRotatedReference(row, r, g, rot);
+        return;
+    }
+    if (p.check) {
+        RotatedRow<true>(row, g, p);
+    } else {
+        RotatedRow<false>(row, g, p);
+    }
+}
+
+}  // namespace corvane::kernels
+
+#endif  // CORVANE_X86_KERNELS

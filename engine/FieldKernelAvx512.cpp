@@ -1,0 +1,110 @@
+// The AVX-512 row fillers: eight pixels per vector in double, pixels that double cannot decide redone exactly.
+// Pure arithmetic with x86 intrinsics; no platform code. Built for every x86 target, run only where the processor has AVX-512F.
+#include "FieldKernelEntries.h"
+
+#if CORVANE_X86_KERNELS
+
+#include <immintrin.h>
+
+#include "FieldRowPlan.h"
+
+// Per-function targets keep AVX-512 out of everything else this file compiles.
+#define CORVANE_AVX512 __attribute__((target("avx512f")))
+#define CORVANE_AVX512_INLINE __attribute__((target("avx512f"), always_inline)) inline
+
+namespace corvane::kernels {
+namespace {
+
+CORVANE_AVX512_INLINE __m512d Trunc(__m512d x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
+// Lanes where x (with xt = trunc(x)) is too close to an integer to trust xt.
+CORVANE_AVX512_INLINE __mmask8 NearInteger(__m512d x, __m512d xt) {
+    const __m512d f = _mm512_abs_pd(_mm512_sub_pd(x, xt));
+    const __m512d tol = _mm512_mul_pd(_mm512_abs_pd(x), _mm512_set1_pd(fast::kTolerance));
+    return _mm512_cmp_pd_mask(f, tol, _CMP_LT_OQ) |
+           _mm512_cmp_pd_mask(_mm512_sub_pd(_mm512_set1_pd(1.0), f), tol, _CMP_LT_OQ);
+}
+
+// Words for exact offsets u, v (n < 2^31); `bad` gets the lanes double cannot decide.
+CORVANE_AVX512_INLINE __m256i Words(__m512d k, __m512d u, __m512d v, __mmask8& bad) {
+    const __m512d n = _mm512_add_pd(_mm512_mul_pd(u, u), _mm512_mul_pd(v, v));
+    const __m512d d = _mm512_abs_pd(_mm512_add_pd(u, v));
+    const __mmask8 nonzero = _mm512_cmp_pd_mask(d, _mm512_setzero_pd(), _CMP_NEQ_OQ);
+    // d = 0 lanes get q = 0: word 0, and the test below passes them.
+    const __m512d q = _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k, n), d);
+    const __m512d t = Trunc(q);
+    bad = NearInteger(q, t);
+    const __m512d shifted = _mm512_add_pd(t, _mm512_set1_pd(fast::kMantissaShift));
+    return _mm512_cvtepi64_epi32(_mm512_castpd_si512(shifted));  // keeps the low 32 bits
+}
+
+template <bool kCheck>
+CORVANE_AVX512 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
+    const __m512d k = _mm512_set1_pd(p.k);
+    const __m512d ca = _mm512_set1_pd(p.ca), sa = _mm512_set1_pd(p.sa);
+    const __m512d a = _mm512_set1_pd(p.a), b = _mm512_set1_pd(p.b);
+    const __m512d hw = _mm512_set1_pd(p.hw), hh = _mm512_set1_pd(p.hh);
+    const __m512d eight = _mm512_set1_pd(8.0);
+    __m512d fi = _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
+    std::int32_t i = 0;
+    for (; i + 8 <= g.columns; i += 8) {
+        const __m512d x = _mm512_sub_pd(_mm512_mul_pd(fi, ca), a);
+        const __m512d y = _mm512_add_pd(_mm512_mul_pd(fi, sa), b);
+        const __m512d xt = Trunc(x);
+        const __m512d yt = Trunc(y);
+        __mmask8 badQ;
+        const __m256i w = Words(k, _mm512_sub_pd(xt, hw), _mm512_sub_pd(yt, hh), badQ);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), w);
+        unsigned redo = badQ;
+        if (kCheck) redo |= NearInteger(x, xt) | NearInteger(y, yt);
+        if (__builtin_expect(redo != 0, 0)) {
+            for (int lane = 0; lane < 8; ++lane)
+                if (redo & (1u << lane)) row[i + lane] = fast::RotatedPixelExtended(i + lane, g, p);
+        }
+        fi = _mm512_add_pd(fi, eight);
+    }
+    for (; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, p);
+}
+
+}  // namespace
+
+CORVANE_AVX512 void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g) {
+    fast::FlatRowPlan p;
+    if (!fast::PlanFlatRow(r, g, p)) {
+        FillRowFlatReference(row, r, g);
+        return;
+    }
+    const __m512d k = _mm512_set1_pd(p.k);
+    const __m512d v = _mm512_set1_pd(p.v);
+    const __m512d eight = _mm512_set1_pd(8.0);
+    __m512d u = _mm512_add_pd(_mm512_set1_pd(-static_cast<double>(g.hw)),
+                              _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0));
+    std::int32_t i = 0;
+    for (; i + 8 <= g.columns; i += 8) {
+        __mmask8 bad;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Words(k, u, v, bad));
+        if (__builtin_expect(bad != 0, 0)) {
+            for (int lane = 0; lane < 8; ++lane)
+                if (bad & (1u << lane)) row[i + lane] = PixelWord(i + lane - g.hw, p.v32, g.k);
+        }
+        u = _mm512_add_pd(u, eight);
+    }
+    for (; i < g.columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
+}
+
+CORVANE_AVX512 void FillRowRotatedAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
+    fast::RotatedRowPlan p;
+    if (!fast::PlanRotatedRow(r, g, rot, p)) {
+        FillRowRotatedReference(row, r, g, rot);
+        return;
+    }
+    if (p.check) {
+        RotatedRow<true>(row, g, p);
+    } else {
+        RotatedRow<false>(row, g, p);
+    }
+}
+
+}  // namespace corvane::kernels
+
+#endif  // CORVANE_X86_KERNELS

@@ -1,0 +1,67 @@
+// The field pattern: the closed formula that turns a pixel's offset from the
+// image centre and the frame's phase into its colour word. Pure arithmetic; no platform code.
+#pragma once
+
+#include <cstdint>
+
+namespace corvane {
+
+// The scale constant: the float nearest to 0.1 (0x3DCCCCCD), used widened.
+inline constexpr float kScale = 0.1f;
+
+// The 80-bit extended format. On x86 GCC and mingw-w64 `long double` is it,
+// provided the x87 unit runs at 64-bit precision (the thread layer sets that).
+using Extended = long double;
+
+// K = |P| x 0.1f in extended: the per-frame factor of the rule.
+inline Extended PhaseFactor(std::int32_t phase) {
+    const std::int64_t magnitude = phase < 0 ? -static_cast<std::int64_t>(phase) : phase;
+    return static_cast<Extended>(magnitude) * static_cast<Extended>(kScale);
+}
+
+// Rounds toward zero to 64 bits and keeps the low 32 bits. The quotients of
+// the rule stay far inside the 64-bit range for any image this program draws.
+inline std::uint32_t TruncateLow32(Extended value) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+}
+
+// The word for offset (u, v): n = u*u + v*v and d = |u + v| in 32-bit
+// arithmetic (wrapping, as the 32-bit original does, for images wider than
+// 16384 pixels, where rotated offsets can overflow), word 0 where d = 0,
+// otherwise truncate(K * n / d) in extended.
+inline std::uint32_t PixelWord(std::int32_t u, std::int32_t v, Extended k) {
+    const std::uint32_t uu = static_cast<std::uint32_t>(u);
+    const std::uint32_t vv = static_cast<std::uint32_t>(v);
+    const std::int32_t n = static_cast<std::int32_t>(uu * uu + vv * vv);
+    const std::int32_t sum = static_cast<std::int32_t>(uu + vv);
+    const std::uint32_t d = sum < 0 ? 0u - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
+    if (d == 0) return 0;
+    return TruncateLow32(k * static_cast<Extended>(n) / static_cast<Extended>(d));
+}
+
+// Cosine and sine of the frame angle, evaluated in extended and rounded to float.
+struct Rotation {
+    float ca;
+    float sa;
+};
+Rotation RotationOf(float angle);
+
+// Everything a row needs that is fixed for the whole band.
+struct BandGeometry {
+    std::int32_t hw;       // image width / 2
+    std::int32_t hh;       // image height / 2
+    std::int32_t columns;  // words to write per row (never more than the row holds)
+    Extended k;            // PhaseFactor of the frame
+};
+
+// Reference row fillers: the rule exactly as stated, one pixel after another.
+// `row` is row r of the frame bitmap; columns 0 .. g.columns - 1 are written.
+void FillRowFlatReference(std::uint32_t* row, std::int32_t r, const BandGeometry& g);
+void FillRowRotatedReference(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
+
+// The row fillers RenderBand uses. They give the same words as the reference
+// fillers for every input; a faster implementation may stand behind them.
+void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g);
+void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
+
+}  // namespace corvane

@@ -1,0 +1,201 @@
+// Per-row set-up shared by the fast row fillers: when double arithmetic decides the rule's words, the constants a row needs, and the exact per-pixel fallbacks.
+// Pure arithmetic on double and the extended format; no platform code, no vector intrinsics.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "FieldPattern.h"
+
+namespace corvane::fast {
+
+// Why double arithmetic gives the rule's words
+// ---------------------------------------------
+// The rule truncates q = K*n/d evaluated in the 80-bit format. The fast fillers
+// evaluate it in double and keep the double truncation only where no integer can
+// lie between the two evaluations; elsewhere the pixel is redone in extended.
+//
+// Exact inputs. K = |P| * 0.1f with |P| <= 2^15 and 0.1f = 13421773 * 2^-27 is an
+// integer below 2^39 times 2^-27: double holds it exactly. The row plans below
+// only accept rows where n = u*u + v*v stays below 2^31 (so the 32-bit sums do not
+// wrap) and d = |u + v| below 2^17; both, and the offsets themselves, are exact
+// in double. The first rounding that can differ is that of K*n (up to 70 bits).
+//
+// Quotient. With e = 2^-53, E = 2^-64 and q the real quotient K*n/d:
+//   qd = RN53(RN53(K*n) / d) = q (1 + a1)(1 + a2),  |a1|, |a2| <= e
+//   qx = RN64(RN64(K*n) / d) = q (1 + b1)(1 + b2),  |b1|, |b2| <= E
+// so |qd - qx| <= q (2e + e^2 + 2E + E^2) < 1.001 * 2^-52 * q, and as
+// q <= qd / (1 - 2e), |qd - qx| < 2^-51 * qd. If qd is at least 2^-51 * qd away
+// from every integer, no integer lies in the closed interval between qd and qx,
+// so both truncate alike. qd = 0 only when K*n = 0, and then qx = 0 too: the
+// test uses a strict "<", so a zero tolerance passes. A quotient that is exactly
+// an integer (rare) fails the test and is recomputed, since qx may sit just below.
+// The fallback rate is about 2^-50 * q per pixel: a handful of pixels per frame.
+//
+// Word. q < 2^12 * 2^31 = 2^43 < 2^52, so trunc(qd) is an integer that double
+// holds exactly, and the low 32 bits of trunc(qd) + 2^52's bit pattern are the
+// low 32 bits of that integer: the word.
+//
+// Rotated coordinates. X = i*ca - A (and i*sa + B): i*ca is exact in double
+// (|i| < 2^24, ca a float), A is a float, so xd = RN53(X) and xx = RN64(X)
+// differ by at most (e + E)|X| < 2^-51 |xd|, and the same test decides whether
+// trunc(xd) = trunc(xx). Better still, every term of the row is a multiple of
+// g = the smallest unit in the last place among ca and A; when |X| < 2^53 * g
+// for the whole row, xd = X exactly and nothing needs testing. That holds for
+// every row except when ca or A (sa or B) is tiny, near multiples of pi/2.
+inline constexpr double kTolerance = 0x1p-51;
+
+// Largest n (and so largest squared offset) a fast row may reach.
+inline constexpr double kMaxSquare = 2147483647.0;
+// Largest column count and row index a fast rotated row takes: keeps i*ca and r*sa exact in double.
+inline constexpr std::int32_t kMaxIndex = 1 << 24;
+
+// 2^52: added to an integer-valued double below 2^52 it puts the integer in the low mantissa bits.
+inline constexpr double kMantissaShift = 0x1p52;
+
+// K as a double, when the frame's factor is exact in double and below 2^12.
+inline bool PhaseFactorAsDouble(Extended k, double& out) {
+    const double kd = static_cast<double>(k);
+    if (!(kd >= 0.0 && kd < 4096.0) || static_cast<Extended>(kd) != k) return false;
+    out = kd;
+    return true;
+}
+
+struct FlatRowPlan {
+    double k;        // K of the frame
+    double v;        // r - hh
+    double vv;       // v * v
+    std::int32_t v32;
+};
+
+// Accepts the row when every offset of it keeps n below 2^31.
+inline bool PlanFlatRow(std::int32_t r, const BandGeometry& g, FlatRowPlan& plan) {
+    if (!PhaseFactorAsDouble(g.k, plan.k)) return false;
+    constexpr std::int64_t kMaxOffset = 46340;  // keeps the squares below from overflowing
+    const std::int64_t hw = g.hw;
+    const std::int64_t uMax = std::max(std::llabs(hw), std::llabs(static_cast<std::int64_t>(g.columns) - 1 - hw));
+    const std::int64_t v = static_cast<std::int64_t>(r) - g.hh;
+    if (uMax > kMaxOffset || std::llabs(v) > kMaxOffset) return false;
+    if (static_cast<double>(uMax * uMax + v * v) > kMaxSquare) return false;
+    plan.v32 = static_cast<std::int32_t>(v);
+    plan.v = static_cast<double>(v);
+    plan.vv = static_cast<double>(v * v);
+    return true;
+}
+
+// True when every c*i + a with integer i and |c*i + a| < bound is exact in double.
+inline bool SumsAreExact(float c, float a, double bound) {
+    constexpr int kNone = 1 << 20;
+    int e = kNone;
+    if (c != 0.0f) e = std::ilogb(c);
+    if (a != 0.0f) e = std::min(e, std::ilogb(a));
+    if (e == kNone) return true;
+    // Both terms are multiples of 2^(e - 23); such a multiple below 2^(e + 30) has at most 53 bits.
+    return bound <= std::ldexp(1.0, e + 30);
+}
+
+struct RotatedRowPlan {
+    double k;       // K of the frame
+    double ca, sa;  // the rotation
+    double a, b;    // float(r * sa), float(r * ca)
+    double hw, hh;
+    bool check;     // coordinates may round: test each against the nearest integer
+};
+
+// Accepts the row when its coordinates and offsets stay where double is exact
+// (or testable) and n below 2^31; rows of larger images go to the reference.
+inline bool PlanRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, RotatedRowPlan& plan) {
+    if (!PhaseFactorAsDouble(g.k, plan.k)) return false;
+    if (g.columns > kMaxIndex || r > kMaxIndex || r < -kMaxIndex) return false;
+    // r*sa and r*ca are exact in double as in extended, so one rounding to float each, as the rule has it.
+    const float a = static_cast<float>(static_cast<double>(r) * rot.sa);
+    const float b = static_cast<float>(static_cast<double>(r) * rot.ca);
+    const double last = static_cast<double>(g.columns) - 1.0;
+    // Strict bounds on |x| and |y| over the row (the +1 covers the bound's own rounding).
+    const double xMax = last * std::fabs(static_cast<double>(rot.ca)) + std::fabs(static_cast<double>(a)) + 1.0;
+    const double yMax = last * std::fabs(static_cast<double>(rot.sa)) + std::fabs(static_cast<double>(b)) + 1.0;
+    const double uMax = xMax + std::fabs(static_cast<double>(g.hw));
+    const double vMax = yMax + std::fabs(static_cast<double>(g.hh));
+    // Written so that NaN or infinite rotations fail it.
+    if (!(uMax * uMax + vMax * vMax <= kMaxSquare - 65536.0)) return false;
+    plan.ca = rot.ca;
+    plan.sa = rot.sa;
+    plan.a = a;
+    plan.b = b;
+    plan.hw = g.hw;
+    plan.hh = g.hh;
+    plan.check = !SumsAreExact(rot.ca, -a, xMax) || !SumsAreExact(rot.sa, b, yMax);
+    return true;
+}
+
+// The low 32 bits of a non-negative integer-valued double below 2^52.
+inline std::uint32_t LowWord(double t) {
+    const double shifted = t + kMantissaShift;
+    std::uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return static_cast<std::uint32_t>(bits);
+}
+
+// trunc(q) for 0 <= q < 2^52 without a 64-bit conversion (none on 32-bit x86 SSE2).
+inline double TruncNonNegative(double q) {
+    double t = (q + kMantissaShift) - kMantissaShift;  // nearest integer
+    if (t > q) t -= 1.0;
+    return t;
+}
+
+// True when x is too close to an integer for trunc(x) to be trusted; xt = trunc(x).
+inline bool NearInteger(double x, double xt) {
+    const double f = std::fabs(x - xt);  // exact
+    const double tol = std::fabs(x) * kTolerance;
+    return f < tol || 1.0 - f < tol;
+}
+
+// The word for exact offsets (u, v) if double decides it; false when only the extended rule can.
+inline bool QuotientWord(double k, double u, double v, std::uint32_t& word) {
+    const double s = u + v;
+    if (s == 0.0) {
+        word = 0;
+        return true;
+    }
+    const double n = u * u + v * v;
+    const double q = k * n / std::fabs(s);
+    const double t = TruncNonNegative(q);
+    if (NearInteger(q, t)) return false;
+    word = LowWord(t);
+    return true;
+}
+
+// Pixel i of a flat row, exact: double when it decides, else the extended rule.
+inline std::uint32_t FlatPixel(std::int32_t i, std::int32_t r, const BandGeometry& g, const FlatRowPlan& p) {
+    std::uint32_t word;
+    if (QuotientWord(p.k, static_cast<double>(i - g.hw), p.v, word)) return word;
+    return PixelWord(i - g.hw, r - g.hh, g.k);
+}
+
+// Pixel i of a rotated row in the extended format, as the rule states it.
+inline std::uint32_t RotatedPixelExtended(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
+    const Extended fi = static_cast<Extended>(i);
+    const auto x = static_cast<std::int32_t>(TruncateLow32(fi * static_cast<Extended>(p.ca) - static_cast<Extended>(p.a)));
+    const auto y = static_cast<std::int32_t>(TruncateLow32(fi * static_cast<Extended>(p.sa) + static_cast<Extended>(p.b)));
+    return PixelWord(static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(g.hw)),
+                     static_cast<std::int32_t>(static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(g.hh)), g.k);
+}
+
+// Pixel i of a rotated row, exact: double when it decides, else extended.
+inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
+    const double fi = static_cast<double>(i);
+    const double x = fi * p.ca - p.a;
+    const double y = fi * p.sa + p.b;
+    // |x|, |y| < 2^31 here, so the 32-bit conversion truncates as the rule does.
+    const double xt = static_cast<double>(static_cast<std::int32_t>(x));
+    const double yt = static_cast<double>(static_cast<std::int32_t>(y));
+    if (p.check && (NearInteger(x, xt) || NearInteger(y, yt))) return RotatedPixelExtended(i, g, p);
+    std::uint32_t word;
+    if (QuotientWord(p.k, xt - p.hw, yt - p.hh, word)) return word;
+    return RotatedPixelExtended(i, g, p);
+}
+
+}  // namespace corvane::fast

@@ -1,0 +1,97 @@
+// The frame engine: construction, the band split, the frame's fan-out and
+// join, and the bitmap's size. Uses only the portable platform headers.
+#include "TCorvane.h"
+
+#include <exception>
+
+#include "AnimationState.h"
+#include "AnimationStateStorage.h"
+#include "platform/Application.h"
+
+using corvane::FrameAngle;
+using corvane::FramePhase;
+
+RowBand BandRows(std::int32_t height, std::int32_t k, std::int32_t n) {
+    // Products in 64 bits: the same bands as 32-bit arithmetic for every
+    // height that 32-bit products hold, and no overflow beyond.
+    const auto first = static_cast<std::int64_t>(k) * height / n;
+    const auto last = static_cast<std::int64_t>(k + 1) * height / n;
+    return RowBand{static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
+}
+
+TCorvane::TCorvane(TImage* image, bool timerEnabled)
+    : FThreadCount(TThread::ProcessorCount()),
+      FImage(image),
+      FIniFile(SettingsPathFor(Application->ExeName())),
+      FTimerLink(std::make_shared<TCorvane*>(this)) {
+    LoadSettings();
+    // The timer reaches the engine through a link that is cut when the engine
+    // goes (or never comes to be), so a timer that outlives it ticks into nothing.
+    try {
+        FTimer = new TTimer(Application);
+        FTimer->SetInterval(40);
+        FTimer->SetOnTimer([link = FTimerLink](TObject* sender) {
+            if (*link) (*link)->TimerTick(sender);
+        });
+        FTimer->SetEnabled(timerEnabled);
+        FThreads = new CThread*[static_cast<std::size_t>(FThreadCount)]();
+    } catch (...) {
+        *FTimerLink = nullptr;
+        throw;
+    }
+}
+
+TCorvane::~TCorvane() {
+    *FTimerLink = nullptr;
+    delete[] FThreads;
+}
+
+void TCorvane::TimerTick(TObject*) { RenderFrame(); }
+
+void TCorvane::RenderFrame() {
+    const std::int32_t height = FImage->Height();
+    const std::int32_t n = FThreadCount;
+    const std::int32_t phase = FramePhase;
+    const float angle = FrameAngle;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const RowBand band = BandRows(height, k, n);
+        try {
+            FThreads[k] = new CThread(this, phase, angle, band.first, band.last);
+        } catch (...) {
+            // The bands already started must not outlive this frame.
+            try {
+                JoinWorkers(k);
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    JoinWorkers(n);
+    const corvane::AnimationState next = corvane::NextAnimationState({FramePhase, FrameAngle});
+    FramePhase = next.phase;
+    FrameAngle = next.angle;
+    FImage->Invalidate();
+}
+
+void TCorvane::JoinWorkers(int count) {
+    std::exception_ptr firstError;
+    for (int k = 0; k < count; ++k) {
+        try {
+            FThreads[k]->WaitFor();
+        } catch (...) {
+            if (!firstError) firstError = std::current_exception();
+        }
+        delete FThreads[k];  // waits for a thread that WaitFor could not
+        FThreads[k] = nullptr;
+    }
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+void TCorvane::ResizeBitmap() {
+    const int height = FImage->Height();
+    const int width = FImage->Width();
+    TBitmap* bitmap = FImage->Picture()->Bitmap();
+    bitmap->SetHeight(height);
+    bitmap->SetWidth(width);
+    bitmap->SetPixelFormat(pf32bit);
+}

@@ -1,0 +1,92 @@
+// The frame engine: renders the field pattern into an image control's frame
+// bitmap with one band worker per processor, holds the rotation flag and its
+// settings file, and drives itself from a 40 ms timer. Depends on the portable
+// platform headers only, never on an operating-system header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Classes.h"
+#include "platform/Controls.h"
+#include "platform/SysUtils.h"
+#include "platform/Thread.h"
+#include "platform/Timer.h"
+
+class TCorvane {
+public:
+    // Reads the settings file and creates the animation timer, enabled or not.
+    // Raises EFOpenError when the settings file exists but cannot be opened,
+    // and EOutOfResources when the timer cannot be armed.
+    TCorvane(TImage* image, bool timerEnabled);
+    ~TCorvane();
+    TCorvane(const TCorvane&) = delete;
+    TCorvane& operator=(const TCorvane&) = delete;
+
+    // Renders one frame with the animation state as it stands, then advances
+    // the state and invalidates the image control. Raises EThread when a
+    // worker cannot be created or waited for; every worker already started is
+    // joined first, and the state is left as it was.
+    void RenderFrame();
+
+    // Makes the frame bitmap as large as the image control, 32 bits per pixel.
+    void ResizeBitmap();
+
+    bool GetRotation() const { return FRotation != 0; }
+    void SetRotation(bool rotation) { FRotation = rotation ? 1 : 0; }
+
+    // Reads the flag from the settings file (only the constructor calls it).
+    void LoadSettings();
+    // Writes the flag as one byte. Raises EFCreateError "Cannot create file "%s". %s".
+    void SaveSettings();
+
+    // Fills rows firstRow .. lastRow - 1 of the frame bitmap. Runs on a worker.
+    void RenderBand(std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow);
+
+    // The settings file's full path, worked out once at construction.
+    const String& SettingsPath() const { return FIniFile; }
+    // The timer the engine created; owned by the application object.
+    TTimer* Timer() const { return FTimer; }
+    int ThreadCount() const { return FThreadCount; }
+
+    // The band worker: renders one band of one frame, then ends.
+    class CThread final : public TThread {
+    public:
+        CThread(TCorvane* engine, std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow);
+        ~CThread() override;
+
+    protected:
+        void Execute() override;
+
+    private:
+        TCorvane* FEngine;
+        std::int32_t FPhase;
+        float FAngle;
+        std::int32_t FFirstRow;
+        std::int32_t FLastRow;
+    };
+
+private:
+    void TimerTick(TObject* sender);
+    // Joins and deletes the workers in slots 0 .. count - 1, in order. Every
+    // one is joined even when a wait fails; the first failure is raised after.
+    void JoinWorkers(int count);
+
+    std::int32_t FThreadCount;
+    std::uint8_t FRotation = 1;
+    CThread** FThreads = nullptr;
+    TImage* FImage;
+    TTimer* FTimer = nullptr;
+    String FIniFile;
+    std::shared_ptr<TCorvane*> FTimerLink;  // cut when the engine is deleted
+};
+
+// The settings file's path for an executable: its directory, one delimiter, "Corvane.ini".
+String SettingsPathFor(const String& exeName);
+
+// The band of rows that worker k of n renders for an image of the given height.
+struct RowBand {
+    std::int32_t first;
+    std::int32_t last;
+};
+RowBand BandRows(std::int32_t height, std::int32_t k, std::int32_t n);

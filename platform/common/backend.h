@@ -1,0 +1,40 @@
+// What each backend (win32/, headless/) provides to the portable half of the
+// platform layer. Internal to platform/; never included by engine or shell code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+#include "platform/Timer.h"
+
+namespace platform::backend {
+
+// Pixel memory for a bitmap: `bits` addresses width x height 32-bit words,
+// rows top to bottom without padding. Returns null (and sets `error` to the
+// system's text) when the memory cannot be had.
+TBitmap::Store* AllocatePixels(int width, int height, String& error);
+void FreePixels(TBitmap::Store* store);
+std::uint32_t* PixelBits(TBitmap::Store* store);
+
+// Arms a periodic timer that calls timer->Tick() through the creating
+// thread's message loop; false when the system has no timer to give.
+bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval);
+void DisarmTimer(TTimer::Native*& native);
+
+// The raw command line: the program name and the arguments, already split by
+// the system (headless) or as one line to split (Windows).
+String CommandLine();
+bool CommandLineIsSplit();
+String ModuleFileName();
+
+// Message loop of the calling thread.
+void ProcessMessages();
+void HandleMessage();
+void PostQuit();
+
+// The standard error box.
+void ShowErrorBox(const String& caption, const String& text);
+
+}  // namespace platform::backend

@@ -1,0 +1,43 @@
+// Counters behind the injected failures of the platform's test build.
+// Portable: no operating-system header.
+#include <atomic>
+
+#include "platform/testing/Faults.h"
+
+namespace platform::faults {
+namespace {
+
+struct Plan {
+    std::atomic<int> skip{0};
+    std::atomic<int> count{0};
+
+    void Set(int s, int c) {
+        count = 0;
+        skip = s;
+        count = c;
+    }
+    bool Take() {
+        if (count.load() <= 0) return false;
+        if (skip.fetch_sub(1) > 0) return false;
+        return count.fetch_sub(1) > 0;
+    }
+};
+
+Plan threadStarts, threadWaits, timerArming;
+
+}  // namespace
+
+void FailThreadStarts(int skip, int count) { threadStarts.Set(skip, count); }
+void FailThreadWaits(int skip, int count) { threadWaits.Set(skip, count); }
+void FailTimerArming(int skip, int count) { timerArming.Set(skip, count); }
+void Reset() {
+    threadStarts.Set(0, 0);
+    threadWaits.Set(0, 0);
+    timerArming.Set(0, 0);
+}
+
+bool TakeThreadStartFault() { return threadStarts.Take(); }
+bool TakeThreadWaitFault() { return threadWaits.Take(); }
+bool TakeTimerArmingFault() { return timerArming.Take(); }
+
+}  // namespace platform::faults

@@ -1,0 +1,95 @@
+// Threads on POSIX: one pthread per TThread, joined by WaitFor or the destructor.
+// Headless backend: POSIX only, no window system.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Fpu.h"
+#include "platform/SysUtils.h"
+#include "platform/Thread.h"
+#ifdef CORVANE_FAULT_INJECTION
+#include "platform/testing/Faults.h"
+#endif
+
+struct TThread::Native {
+    pthread_t thread{};
+    bool started = false;
+    bool joined = false;
+    std::atomic<bool> finished{false};
+};
+
+struct ThreadEntry {
+    static void* Run(void* self) {
+        static_cast<TThread*>(self)->Run();
+        return nullptr;
+    }
+};
+
+TThread::TThread() : FNative(new Native) {}
+
+TThread::~TThread() { AwaitEnd(); }
+
+void TThread::AwaitEnd() noexcept {
+    if (FNative->started && !FNative->joined && pthread_join(FNative->thread, nullptr) == 0) FNative->joined = true;
+}
+
+void TThread::Start() {
+    // A self-freeing thread may be gone as soon as it exists: settle
+    // everything about it before it is created.
+    const bool selfFree = FreeOnTerminate;
+    FNative->started = true;
+    FNative->joined = selfFree;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (selfFree) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread{};
+#ifdef CORVANE_FAULT_INJECTION
+    const int error = platform::faults::TakeThreadStartFault() ? EAGAIN : pthread_create(&thread, &attr, &ThreadEntry::Run, this);
+#else
+    const int error = pthread_create(&thread, &attr, &ThreadEntry::Run, this);
+#endif
+    pthread_attr_destroy(&attr);
+    if (error != 0) {
+        FNative->started = false;
+        throw EThread("Thread creation error: " + SysErrorMessage(error));
+    }
+    if (!selfFree) FNative->thread = thread;
+}
+
+void TThread::Run() noexcept {
+    platform::InitThreadFpu();
+    try {
+        Execute();
+    } catch (...) {
+        FFatalException = std::current_exception();
+    }
+    if (FreeOnTerminate) {
+        delete this;
+        return;
+    }
+    FNative->finished = true;
+}
+
+bool TThread::Finished() const { return FNative->finished; }
+
+void TThread::WaitFor() {
+    if (!FNative->started || FNative->joined) return;
+#ifdef CORVANE_FAULT_INJECTION
+    if (platform::faults::TakeThreadWaitFault())
+        throw EThread("Thread Error: " + SysErrorMessage(EDEADLK) + " (" + std::to_string(EDEADLK) + ")");
+#endif
+    const int error = pthread_join(FNative->thread, nullptr);
+    if (error != 0) throw EThread("Thread Error: " + SysErrorMessage(error) + " (" + std::to_string(error) + ")");
+    FNative->joined = true;
+}
+
+int TThread::ProcessorCount() {
+    static const int count = [] {
+        const long n = sysconf(_SC_NPROCESSORS_ONLN);
+        return n < 1 ? 1 : static_cast<int>(n);
+    }();
+    return count;
+}

@@ -1,0 +1,81 @@
+// Timers and the message loop without a window system: the due timers of a
+// thread fire when that thread's loop runs. A tick that falls
+// due while its timer is late is not repeated. Headless backend: POSIX only.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "../common/backend.h"
+
+using Clock = std::chrono::steady_clock;
+
+struct TTimer::Native {
+    TTimer* timer;
+    std::thread::id owner;
+    std::chrono::milliseconds interval;
+    Clock::time_point due;
+};
+
+namespace {
+// Timers of every thread; a loop only fires its own thread's. Never freed, so
+// components destroyed at process exit can still disarm.
+std::vector<TTimer::Native*>& armedTimers = *new std::vector<TTimer::Native*>;
+thread_local bool quitPosted = false;
+
+std::vector<TTimer::Native*> TimersOfThisThread() {
+    std::vector<TTimer::Native*> mine;
+    for (TTimer::Native* t : armedTimers)
+        if (t->owner == std::this_thread::get_id()) mine.push_back(t);
+    return mine;
+}
+
+// Fires every timer that is due now, once each. Returns whether one fired.
+bool FireDueTimers() {
+    const auto now = Clock::now();
+    std::vector<TTimer*> due;
+    for (TTimer::Native* t : TimersOfThisThread()) {
+        if (t->due <= now) {
+            due.push_back(t->timer);
+            t->due = now + t->interval;
+        }
+    }
+    for (TTimer* timer : due) {
+        // A handler may have disarmed or destroyed a later timer of this round.
+        const bool stillArmed = std::any_of(armedTimers.begin(), armedTimers.end(),
+                                            [&](TTimer::Native* t) { return t->timer == timer; });
+        if (stillArmed) timer->Tick();
+    }
+    return !due.empty();
+}
+}  // namespace
+
+namespace platform::backend {
+
+bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
+    native = new TTimer::Native{timer, std::this_thread::get_id(), std::chrono::milliseconds(interval), Clock::now() + std::chrono::milliseconds(interval)};
+    armedTimers.push_back(native);
+    return true;
+}
+
+void DisarmTimer(TTimer::Native*& native) {
+    if (!native) return;
+    armedTimers.erase(std::remove(armedTimers.begin(), armedTimers.end(), native), armedTimers.end());
+    delete native;
+    native = nullptr;
+}
+
+void ProcessMessages() { FireDueTimers(); }
+
+void HandleMessage() {
+    const auto mine = TimersOfThisThread();
+    if (quitPosted || mine.empty()) return;
+    auto next = mine.front()->due;
+    for (TTimer::Native* t : mine) next = std::min(next, t->due);
+    std::this_thread::sleep_until(next);
+    FireDueTimers();
+}
+
+void PostQuit() { quitPosted = true; }
+
+}  // namespace platform::backend

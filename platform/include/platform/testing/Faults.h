@@ -1,0 +1,23 @@
+// Failures the tests can inject into the platform layer: thread starts, thread
+// waits and timer arming that fail as the system would make them fail. Only the
+// test build of the platform (CORVANE_FAULT_INJECTION) has them; the program never does.
+#pragma once
+
+#ifndef CORVANE_FAULT_INJECTION
+#error "platform/testing/Faults.h is for the test build of the platform layer only"
+#endif
+
+namespace platform::faults {
+
+// After `skip` more successful calls, the next `count` calls fail.
+void FailThreadStarts(int skip, int count);
+void FailThreadWaits(int skip, int count);
+void FailTimerArming(int skip, int count);
+void Reset();
+
+// Asked by the backends: true when this call is to fail.
+bool TakeThreadStartFault();
+bool TakeThreadWaitFault();
+bool TakeTimerArmingFault();
+
+}  // namespace platform::faults

@@ -1,0 +1,100 @@
+// Threads on Win32: _beginthreadex, joined by WaitFor (which still answers
+// messages sent to this thread's windows) or by the destructor. Win32 backend only.
+#include <windows.h>
+#include <process.h>
+
+#include <atomic>
+
+#include "platform/Fpu.h"
+#include "platform/SysUtils.h"
+#include "platform/Thread.h"
+#ifdef CORVANE_FAULT_INJECTION
+#include "platform/testing/Faults.h"
+#endif
+
+struct TThread::Native {
+    HANDLE handle = nullptr;
+    std::atomic<bool> finished{false};
+};
+
+struct ThreadEntry {
+    static unsigned __stdcall Run(void* self) {
+        static_cast<TThread*>(self)->Run();
+        return 0;
+    }
+};
+
+TThread::TThread() : FNative(new Native) {}
+
+TThread::~TThread() {
+    AwaitEnd();
+    if (FNative->handle) CloseHandle(FNative->handle);
+}
+
+void TThread::AwaitEnd() noexcept {
+    if (FNative->handle) WaitForSingleObject(FNative->handle, INFINITE);
+}
+
+void TThread::Start() {
+    // A self-freeing thread may be gone as soon as it exists: decide before.
+    const bool selfFree = FreeOnTerminate;
+    unsigned id = 0;
+#ifdef CORVANE_FAULT_INJECTION
+    if (platform::faults::TakeThreadStartFault()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        throw EThread("Thread creation error: " + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
+    }
+#endif
+    const auto handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadEntry::Run, this, 0, &id));
+    if (!handle) throw EThread("Thread creation error: " + SysErrorMessage(static_cast<int>(GetLastError())));
+    if (selfFree) CloseHandle(handle);
+    else FNative->handle = handle;
+}
+
+void TThread::Run() noexcept {
+    platform::InitThreadFpu();
+    try {
+        Execute();
+    } catch (...) {
+        FFatalException = std::current_exception();
+    }
+    if (FreeOnTerminate) {
+        delete this;
+        return;
+    }
+    FNative->finished = true;
+}
+
+bool TThread::Finished() const { return FNative->finished; }
+
+void TThread::WaitFor() {
+    if (!FNative->handle) return;
+#ifdef CORVANE_FAULT_INJECTION
+    if (platform::faults::TakeThreadWaitFault()) {
+        const int error = ERROR_INVALID_HANDLE;
+        throw EThread("Thread Error: " + SysErrorMessage(error) + " (" + std::to_string(error) + ")");
+    }
+#endif
+    for (;;) {
+        const DWORD result = MsgWaitForMultipleObjects(1, &FNative->handle, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (result == WAIT_OBJECT_0) return;
+        if (result == WAIT_OBJECT_0 + 1) {
+            // Delivers the messages other threads and processes sent; posted
+            // messages stay queued until the frame is done.
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            continue;
+        }
+        const int error = static_cast<int>(GetLastError());
+        throw EThread("Thread Error: " + SysErrorMessage(error) + " (" + std::to_string(error) + ")");
+    }
+}
+
+int TThread::ProcessorCount() {
+    static const int count = [] {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwNumberOfProcessors < 1 ? 1 : static_cast<int>(info.dwNumberOfProcessors);
+    }();
+    return count;
+}

@@ -1,0 +1,84 @@
+// Timers on Win32: SetTimer on a hidden message-only window per timer; the
+// system merges ticks that fall due while one is waiting, and WM_TIMER comes
+// through the creating thread's message loop. Also that loop. Win32 backend only.
+#include <windows.h>
+
+#include "../common/backend.h"
+
+struct TTimer::Native {
+    HWND window;
+};
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr wchar_t kClassName[] = L"TTimerWindow";
+
+LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kTimerId) {
+        auto* timer = reinterpret_cast<TTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (timer) timer->Tick();  // Tick keeps every exception on this side
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterTimerClass() {
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = TimerWindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kClassName;
+        return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    return registered;
+}
+
+}  // namespace
+
+namespace platform::backend {
+
+bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
+    if (!RegisterTimerClass()) return false;
+    HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) return false;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(timer));
+    if (!SetTimer(window, kTimerId, interval, nullptr)) {
+        DestroyWindow(window);
+        return false;
+    }
+    native = new TTimer::Native{window};
+    return true;
+}
+
+void DisarmTimer(TTimer::Native*& native) {
+    if (!native) return;
+    KillTimer(native->window, kTimerId);
+    DestroyWindow(native->window);
+    delete native;
+    native = nullptr;
+}
+
+void ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void HandleMessage() {
+    MSG msg;
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void PostQuit() { PostQuitMessage(0); }
+
+}  // namespace platform::backend

@@ -1,0 +1,249 @@
+// The frame engine: band split, animation state, frames rendered on worker
+// threads, the timer, and the failure paths of a frame. Portable test code.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "AnimationState.h"
+#include "TCorvane.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/testing/Faults.h"
+
+namespace {
+
+using corvane::AnimationState;
+using corvane::AnimationStateAtFrame;
+using corvane::SeekAnimationState;
+
+std::uint32_t FloatBits(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// A parent that counts the repaint requests of its children.
+struct CountingParent : TWinControl {
+    CountingParent() : TWinControl(nullptr) {}
+    void InvalidateChild(TControl*) override { ++invalidations; }
+    int invalidations = 0;
+};
+
+struct EngineFixture : ::testing::Test {
+    CountingParent parent;
+    TImage image{nullptr};
+    std::unique_ptr<TCorvane> engine;
+
+    void Make(int width, int height, bool rotation, bool timer = false) {
+        image.SetParent(&parent);
+        image.SetBounds(0, 0, width, height);
+        engine = std::make_unique<TCorvane>(&image, timer);
+        engine->SetRotation(rotation);
+        engine->ResizeBitmap();
+    }
+    std::uint32_t Word(int i, int r) { return static_cast<std::uint32_t*>(image.Picture()->Bitmap()->ScanLine(r))[i]; }
+    void TearDown() override { platform::faults::Reset(); }
+};
+
+TEST(BandRows, CoverEveryRowOnceInOrder) {
+    struct Case {
+        int height, n;
+        std::vector<std::pair<int, int>> bands;
+    };
+    const Case cases[] = {
+        {10, 4, {{0, 2}, {2, 5}, {5, 7}, {7, 10}}},
+        {5, 8, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 3}, {3, 3}, {3, 4}, {4, 5}}},
+        {1080, 4, {{0, 270}, {270, 540}, {540, 810}, {810, 1080}}},
+        {231, 2, {{0, 115}, {115, 231}}},
+        {0, 3, {{0, 0}, {0, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        for (int k = 0; k < c.n; ++k) {
+            const RowBand band = BandRows(c.height, k, c.n);
+            EXPECT_EQ(std::make_pair(band.first, band.last), c.bands[static_cast<std::size_t>(k)]) << "H=" << c.height << " N=" << c.n << " k=" << k;
+        }
+    }
+    std::vector<int> sizes;
+    for (int k = 0; k < 8; ++k) sizes.push_back(BandRows(231, k, 8).last - BandRows(231, k, 8).first);
+    EXPECT_EQ(sizes, (std::vector<int>{28, 29, 29, 29, 29, 29, 29, 29}));
+}
+
+TEST(AnimationState, FollowsTheFrameNumber) {
+    struct Case {
+        std::uint64_t frame;
+        std::int16_t phase;
+        bool angleKnown;
+        std::uint32_t angleBits;
+    };
+    const Case cases[] = {
+        {0, 0, true, 0x00000000},   {1, 88, true, 0x3C23D70A},  {2, 176, true, 0x3CA3D70A},
+        {3, 264, true, 0x3CF5C28F}, {100, 8800, true, 0x3F7FFFF5}, {372, 32736, false, 0},
+        {373, -32712, false, 0},    {628, -10272, true, 0x40C8F629}, {744, -64, false, 0},
+        {745, 24, false, 0},        {4096, -32768, false, 0},    {8191, -88, false, 0},
+        {8192, 0, false, 0},        {22918663, -28056, true, 0x48800000}, {22923663, 18728, true, 0x48800000},
+    };
+    for (const Case& c : cases) {
+        const AnimationState s = AnimationStateAtFrame(c.frame);
+        EXPECT_EQ(s.phase, c.phase) << "frame " << c.frame;
+        if (c.angleKnown) {
+            EXPECT_EQ(FloatBits(s.angle), c.angleBits) << "frame " << c.frame;
+        }
+    }
+}
+
+TEST(AnimationState, StepsInSixteenBitsAndSinglePrecision) {
+    EXPECT_EQ(corvane::NextAnimationState({32736, 0.0f}).phase, -32712);
+    EXPECT_EQ(corvane::NextAnimationState({0, 262144.0f}).angle, 262144.0f);
+}
+
+TEST_F(EngineFixture, FirstFrameOfAFreshStateIsBlackAndAdvancesTheState) {
+    Make(16, 9, true);
+    SeekAnimationState(AnimationStateAtFrame(0));
+    engine->RenderFrame();
+    for (int r = 0; r < 9; ++r)
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(Word(i, r), 0u);
+    const AnimationState after = corvane::CurrentAnimationState();
+    EXPECT_EQ(after.phase, 88);
+    EXPECT_EQ(FloatBits(after.angle), 0x3C23D70Au);
+    EXPECT_EQ(parent.invalidations, 1);
+}
+
+TEST_F(EngineFixture, FrameUsesTheStateAsItWasBeforeTheFrame) {
+    Make(8, 6, true);
+    SeekAnimationState(AnimationStateAtFrame(1));  // phase 88, angle 0.01f
+    engine->RenderFrame();
+    const std::uint32_t row0[] = {0x1F, 0x1F, 0x1A, 0x16, 0x16, 0x1A, 0x2C, 0x72};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Word(i, 0), row0[i]) << i;
+    engine->SetRotation(false);
+    SeekAnimationState(AnimationStateAtFrame(1));
+    engine->RenderFrame();
+    EXPECT_EQ(Word(1, 0), 0x1Au);  // the next frame renders without rotation
+}
+
+// Words that 53-bit precision gets wrong: proof that the workers compute in
+// the full 64-bit significand, whatever precision the system starts threads with.
+TEST_F(EngineFixture, WorkerThreadsComputeInExtendedPrecision) {
+    struct Case {
+        std::uint64_t frame;
+        int i, r;
+        std::uint32_t word;
+    };
+    const Case cases[] = {{2188, 1543, 16, 0x000DB83C}, {5127, 1395, 772, 0x006EEEEE}};
+    Make(1920, 1080, true);
+    for (const Case& c : cases) {
+        SeekAnimationState(AnimationStateAtFrame(c.frame));
+        engine->RenderFrame();
+        EXPECT_EQ(Word(c.i, c.r), c.word) << "frame " << c.frame;
+    }
+}
+
+TEST_F(EngineFixture, EmptyImageStillCountsAsAFrame) {
+    Make(0, 0, true);
+    SeekAnimationState(AnimationStateAtFrame(10));
+    engine->RenderFrame();
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, 88 * 11);
+    EXPECT_EQ(parent.invalidations, 1);
+}
+
+TEST_F(EngineFixture, ResizeBitmapFollowsTheControl) {
+    Make(40, 30, false);
+    TBitmap* bitmap = image.Picture()->Bitmap();
+    EXPECT_EQ(bitmap->Width(), 40);
+    EXPECT_EQ(bitmap->Height(), 30);
+    EXPECT_EQ(bitmap->PixelFormat(), pf32bit);
+    image.SetBounds(0, 0, 7, 90);
+    engine->ResizeBitmap();
+    EXPECT_EQ(bitmap->Width(), 7);
+    EXPECT_EQ(bitmap->Height(), 90);
+}
+
+TEST_F(EngineFixture, FailedWorkerStartLeavesNoWorkerRunningAndTheStateUnchanged) {
+    Make(64, 64, false);
+    const int n = engine->ThreadCount();
+    for (int failing = 0; failing < n; ++failing) {
+        SeekAnimationState(AnimationStateAtFrame(50));
+        image.Picture()->Bitmap()->SetSize(0, 0);
+        engine->ResizeBitmap();  // all white again
+        platform::faults::FailThreadStarts(failing, 1);
+        try {
+            engine->RenderFrame();
+            FAIL() << "no error for worker " << failing;
+        } catch (const EThread& e) {
+            EXPECT_EQ(e.Message().rfind("Thread creation error: ", 0), 0u) << e.Message();
+        }
+        EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(50).phase);
+        EXPECT_EQ(parent.invalidations, 0);
+        // The bands started before the failure were finished before the error left.
+        const RowBand done = BandRows(64, failing, n);
+        for (int r = 0; r < done.first; ++r) ASSERT_NE(Word(0, r), 0x00FFFFFFu) << "row " << r;
+        for (int r = done.first; r < 64; ++r) ASSERT_EQ(Word(0, r), 0x00FFFFFFu) << "row " << r;
+    }
+    engine->RenderFrame();  // the next frame renders normally
+    EXPECT_EQ(parent.invalidations, 1);
+    EXPECT_NE(Word(0, 63), 0x00FFFFFFu);
+}
+
+TEST_F(EngineFixture, FailedWaitJoinsEveryWorkerAndLeavesTheStateUnchanged) {
+    Make(64, 64, false);
+    SeekAnimationState(AnimationStateAtFrame(50));
+    platform::faults::FailThreadWaits(0, 1);
+    try {
+        engine->RenderFrame();
+        FAIL() << "no error";
+    } catch (const EThread& e) {
+        EXPECT_EQ(e.Message().rfind("Thread Error: ", 0), 0u) << e.Message();
+        EXPECT_EQ(e.Message().back(), ')');
+    }
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(50).phase);
+    EXPECT_EQ(parent.invalidations, 0);
+    for (int r = 0; r < 64; ++r) ASSERT_NE(Word(0, r), 0x00FFFFFFu) << "row " << r;
+}
+
+TEST_F(EngineFixture, TimerDrivesFramesThroughTheMessageLoop) {
+    Make(8, 6, true, /*timer=*/true);
+    ASSERT_TRUE(engine->Timer()->Armed());
+    EXPECT_EQ(engine->Timer()->Interval(), 40u);
+    EXPECT_EQ(engine->Timer()->Owner(), Application);
+    SeekAnimationState(AnimationStateAtFrame(0));
+    while (parent.invalidations < 3) Application->HandleMessage();
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, 3 * 88);
+}
+
+TEST_F(EngineFixture, DisabledTimerRendersNothing) {
+    Make(8, 6, true, /*timer=*/false);
+    EXPECT_FALSE(engine->Timer()->Armed());
+    Application->ProcessMessages();
+    EXPECT_EQ(parent.invalidations, 0);
+}
+
+TEST_F(EngineFixture, TimerThatOutlivesItsEngineTicksIntoNothing) {
+    Make(8, 6, true, /*timer=*/true);
+    TTimer* timer = engine->Timer();
+    engine.reset();
+    const AnimationState before = corvane::CurrentAnimationState();
+    for (int k = 0; k < 3; ++k) timer->Tick();
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, before.phase);
+    EXPECT_EQ(parent.invalidations, 0);
+    delete timer;
+}
+
+TEST_F(EngineFixture, TimerThatCannotBeArmedFailsTheConstruction) {
+    image.SetBounds(0, 0, 8, 6);
+    const int owned = Application->ComponentCount();
+    platform::faults::FailTimerArming(0, 1);
+    try {
+        TCorvane failing(&image, true);
+        FAIL() << "constructed";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message(), "Not enough timers available");
+    }
+    // The timer made before the failure stays with the application, unarmed.
+    ASSERT_EQ(Application->ComponentCount(), owned + 1);
+    auto* stray = dynamic_cast<TTimer*>(Application->Component(owned));
+    ASSERT_NE(stray, nullptr);
+    EXPECT_FALSE(stray->Armed());
+    delete stray;
+}
+
+}  // namespace
