@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, with apt, everything the builds and tests need on a Debian 12
+# machine: compilers (GCC, clang, mingw-w64), CMake, Ninja, GoogleTest, Google
+# Benchmark, stb, Wine, Xvfb, xdotool, ImageMagick. Does nothing when all is there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build clang
+  googletest libbenchmark-dev libstb-dev
+  mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  wine wine64 xvfb xdotool imagemagick x11-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

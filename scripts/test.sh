@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test:
+# native (plain, AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer),
+# win64 under Wine in a virtual X display, and the i686 build (compiled only:
+# this machine cannot run 32-bit code).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+for preset in native native-asan native-tsan; do
+  echo "== $preset"
+  build "$preset"
+  ctest --preset "$preset" -j "$jobs"
+done
+
+echo "== win32 (i686, compiled and linked only)"
+build win32
+bash scripts/check-imports.sh build/win32
+
+echo "== win64 (under Wine)"
+build win64
+bash scripts/check-imports.sh build/win64
+# shellcheck source=scripts/wine-session.sh
+source scripts/wine-session.sh
+wine_session_start "$root/build/win64"
+trap wine_session_stop EXIT
+ctest --preset win64 -j "$jobs"
