@@ -29,6 +29,15 @@ CORVANE_AVX2_INLINE __m256d NearInteger(__m256d x, __m256d xt) {
     return _mm256_or_pd(low, high);
 }
 
+// The same for a quotient q >= 0 with t = trunc(q).
+CORVANE_AVX2_INLINE __m256d NearIntegerQuotient(__m256d q, __m256d t) {
+    const __m256d f = _mm256_sub_pd(q, t);
+    const __m256d tol = _mm256_mul_pd(q, _mm256_set1_pd(fast::kTolerance));
+    const __m256d low = _mm256_cmp_pd(f, tol, _CMP_LT_OQ);
+    const __m256d high = _mm256_cmp_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), f), tol, _CMP_LT_OQ);
+    return _mm256_or_pd(low, high);
+}
+
 // Words for exact offsets u, v (n < 2^31): the low 32 bits of each 64-bit lane.
 // `bad` gets the lanes double cannot decide.
 CORVANE_AVX2_INLINE __m256i Words(__m256d k, __m256d u, __m256d v, __m256d& bad) {
@@ -38,7 +47,7 @@ CORVANE_AVX2_INLINE __m256i Words(__m256d k, __m256d u, __m256d v, __m256d& bad)
     // d = 0 lanes divide by one instead and are cleared below.
     const __m256d q = _mm256_div_pd(_mm256_mul_pd(k, n), _mm256_max_pd(d, _mm256_set1_pd(1.0)));
     const __m256d t = Trunc(q);
-    bad = _mm256_andnot_pd(zero, NearInteger(q, t));
+    bad = _mm256_andnot_pd(zero, NearIntegerQuotient(q, t));
     const __m256d shifted = _mm256_add_pd(t, _mm256_set1_pd(fast::kMantissaShift));
     return _mm256_castpd_si256(_mm256_andnot_pd(zero, shifted));
 }

@@ -15,12 +15,26 @@
 namespace corvane::kernels {
 namespace {
 
-CORVANE_AVX512_INLINE __m512d Trunc(__m512d x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+// The all-lanes masked forms: the plain ones start from an "undefined" vector
+// that GCC 12 warns about as maybe uninitialized.
+constexpr __mmask8 kAll = 0xFF;
+
+CORVANE_AVX512_INLINE __m512d Trunc(__m512d x) {
+    return _mm512_maskz_roundscale_pd(kAll, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
 
 // Lanes where x (with xt = trunc(x)) is too close to an integer to trust xt.
 CORVANE_AVX512_INLINE __mmask8 NearInteger(__m512d x, __m512d xt) {
     const __m512d f = _mm512_abs_pd(_mm512_sub_pd(x, xt));
     const __m512d tol = _mm512_mul_pd(_mm512_abs_pd(x), _mm512_set1_pd(fast::kTolerance));
+    return _mm512_cmp_pd_mask(f, tol, _CMP_LT_OQ) |
+           _mm512_cmp_pd_mask(_mm512_sub_pd(_mm512_set1_pd(1.0), f), tol, _CMP_LT_OQ);
+}
+
+// The same for a quotient q >= 0 with t = trunc(q).
+CORVANE_AVX512_INLINE __mmask8 NearIntegerQuotient(__m512d q, __m512d t) {
+    const __m512d f = _mm512_sub_pd(q, t);
+    const __m512d tol = _mm512_mul_pd(q, _mm512_set1_pd(fast::kTolerance));
     return _mm512_cmp_pd_mask(f, tol, _CMP_LT_OQ) |
            _mm512_cmp_pd_mask(_mm512_sub_pd(_mm512_set1_pd(1.0), f), tol, _CMP_LT_OQ);
 }
@@ -33,9 +47,9 @@ CORVANE_AVX512_INLINE __m256i Words(__m512d k, __m512d u, __m512d v, __mmask8& b
     // d = 0 lanes get q = 0: word 0, and the test below passes them.
     const __m512d q = _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k, n), d);
     const __m512d t = Trunc(q);
-    bad = NearInteger(q, t);
+    bad = NearIntegerQuotient(q, t);
     const __m512d shifted = _mm512_add_pd(t, _mm512_set1_pd(fast::kMantissaShift));
-    return _mm512_cvtepi64_epi32(_mm512_castpd_si512(shifted));  // keeps the low 32 bits
+    return _mm512_maskz_cvtepi64_epi32(kAll, _mm512_castpd_si512(shifted));  // keeps the low 32 bits
 }
 
 template <bool kCheck>

@@ -139,16 +139,19 @@ inline std::uint32_t LowWord(double t) {
     return static_cast<std::uint32_t>(bits);
 }
 
-// trunc(q) for 0 <= q < 2^52 without a 64-bit conversion (none on 32-bit x86 SSE2).
+// trunc(q) for 0 <= q < 2^43 without a 64-bit conversion (32-bit x86 has none
+// in SSE2) and without a data-dependent branch. Rounding q - 0.5 to the nearest
+// integer gives floor(q), except for an integer q, where the tie may go to
+// q - 1; NearInteger flags an integer q either way (its distance is 0 or 1), so
+// such a result is never used.
 inline double TruncNonNegative(double q) {
-    double t = (q + kMantissaShift) - kMantissaShift;  // nearest integer
-    if (t > q) t -= 1.0;
-    return t;
+    constexpr double kRound = 0x1.8p52;  // (x + kRound) - kRound rounds |x| < 2^51 to an integer
+    return ((q - 0.5) + kRound) - kRound;
 }
 
 // True when x is too close to an integer for trunc(x) to be trusted; xt = trunc(x).
 inline bool NearInteger(double x, double xt) {
-    const double f = std::fabs(x - xt);  // exact
+    const double f = std::fabs(x - xt);  // exact; 0 <= f <= 1
     const double tol = std::fabs(x) * kTolerance;
     return f < tol || 1.0 - f < tol;
 }
