@@ -1,13 +1,58 @@
-// The application object's portable half: title, exception display, loop control.
-// No operating-system header.
+// The application object's portable half: title, forms, exception display,
+// loop control and the teardown at exit. No operating-system header.
+#include <cstdlib>
+
 #include "backend.h"
 #include "platform/Application.h"
+#include "platform/Forms.h"
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() { DestroyComponents(); }
+TApplication::~TApplication() { Shutdown(); }
 
-void TApplication::SetTitle(const String& title) { FTitle = title; }
+// Teardown order at exit. The application object is a static of this unit,
+// so its destructor runs among the static destructors, in an order that other
+// units do not control: a form's destroy handler could find objects of other
+// units already gone. Initialize therefore registers Shutdown with atexit.
+// Handlers registered with atexit run in reverse order of registration,
+// interleaved with the destructors of static objects in reverse order of
+// construction; Initialize runs in WinMain, after every static object of
+// namespace scope is complete, so Shutdown runs before any of them is
+// destroyed. The platform's own lazily made statics (the argument list) are
+// made here too, for the same reason. The destructor's call is the fallback
+// for programs (tests) that never call Initialize; Shutdown runs only once.
+void TApplication::Initialize() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    (void)ParamCount();
+    std::atexit([] { Application->Shutdown(); });
+}
+
+void TApplication::SetTitle(const String& title) {
+    FTitle = title;
+    if (FHandle) platform::backend::SetApplicationWindowText(FHandle, FTitle);
+}
+
+TWindowHandle TApplication::Handle() {
+    if (!FHandle && !FShutDown) FHandle = platform::backend::CreateApplicationWindow(FTitle);
+    return FHandle;
+}
+
+void TApplication::FormCreated(TForm* form) {
+    if (!FMainForm) FMainForm = form;
+}
+
+void TApplication::Shutdown() {
+    if (FShutDown) return;
+    FShutDown = true;
+    if (FHandle) platform::backend::ShowApplicationWindow(FHandle, false);
+    // Each form hides itself before its destroy event (TForm::BeforeDestruction).
+    DestroyComponents();
+    FMainForm = nullptr;
+    if (FHandle) platform::backend::DestroyApplicationWindow(FHandle);
+    FHandle = nullptr;
+}
 
 String TApplication::ExeName() const { return platform::backend::ModuleFileName(); }
 
@@ -17,7 +62,7 @@ String ErrorBoxText(const String& message) {
 }
 
 void TApplication::ShowException(const Exception& e) {
-    platform::backend::ShowErrorBox(FTitle, ErrorBoxText(e.Message()));
+    platform::backend::ShowErrorBox(FHandle, FTitle, ErrorBoxText(e.Message()));
 }
 
 void TApplication::HandleException(TObject* sender) {
@@ -38,6 +83,11 @@ void TApplication::ProcessMessages() { platform::backend::ProcessMessages(); }
 void TApplication::HandleMessage() { platform::backend::HandleMessage(); }
 
 void TApplication::Run() {
+    if (FMainForm) {
+        TWindowHandle own = Handle();
+        if (own) platform::backend::ShowApplicationWindow(own, true);
+        FMainForm->Show();
+    }
     while (!FTerminated) HandleMessage();
 }
 

@@ -34,7 +34,21 @@ void ProcessMessages();
 void HandleMessage();
 void PostQuit();
 
-// The standard error box.
-void ShowErrorBox(const String& caption, const String& text);
+// The standard error box, modal to the thread's active window or, when
+// there is none, to `owner` (the application's window; may be null).
+void ShowErrorBox(TWindowHandle owner, const String& caption, const String& text);
+
+// The application's own window: a hidden top-level window titled `title`
+// (null on a system without windows), its text, showing and hiding it, and
+// destroying it.
+TWindowHandle CreateApplicationWindow(const String& title);
+void SetApplicationWindowText(TWindowHandle window, const String& title);
+void ShowApplicationWindow(TWindowHandle window, bool show);
+void DestroyApplicationWindow(TWindowHandle window);
+
+// True while the calling thread waits for a worker and answers a message
+// that another thread or process sent meanwhile: a frame is being rendered,
+// and nothing may resize its bitmap now.
+bool InsideWorkerWait();
 
 }  // namespace platform::backend

@@ -16,6 +16,7 @@ TComponent::~TComponent() {
 void TComponent::DestroyComponents() {
     while (!FComponents.empty()) {
         TComponent* newest = FComponents.back();
+        newest->BeforeDestruction();
         delete newest;  // its destructor removes it from this list
     }
 }

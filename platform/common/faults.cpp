@@ -23,21 +23,31 @@ struct Plan {
     }
 };
 
-Plan threadStarts, threadWaits, timerArming;
+Plan threadStarts, threadWaits, timerArming, windowCreation;
+std::atomic<bool> windowCreationForeign{false};
 
 }  // namespace
 
 void FailThreadStarts(int skip, int count) { threadStarts.Set(skip, count); }
 void FailThreadWaits(int skip, int count) { threadWaits.Set(skip, count); }
 void FailTimerArming(int skip, int count) { timerArming.Set(skip, count); }
+void FailWindowCreation(int skip, int count, bool foreign) {
+    windowCreationForeign = foreign;
+    windowCreation.Set(skip, count);
+}
 void Reset() {
     threadStarts.Set(0, 0);
     threadWaits.Set(0, 0);
     timerArming.Set(0, 0);
+    windowCreation.Set(0, 0);
 }
 
 bool TakeThreadStartFault() { return threadStarts.Take(); }
 bool TakeThreadWaitFault() { return threadWaits.Take(); }
 bool TakeTimerArmingFault() { return timerArming.Take(); }
+bool TakeWindowCreationFault(bool& foreign) {
+    foreign = windowCreationForeign;
+    return windowCreation.Take();
+}
 
 }  // namespace platform::faults

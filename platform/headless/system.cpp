@@ -56,7 +56,7 @@ String ModuleFileName() {
     return String(path, static_cast<std::size_t>(n));
 }
 
-void ShowErrorBox(const String& caption, const String& text) {
+void ShowErrorBox(TWindowHandle, const String& caption, const String& text) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 

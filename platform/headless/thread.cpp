@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "../common/backend.h"
 #include "platform/Fpu.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
@@ -74,6 +75,9 @@ void TThread::Run() noexcept {
 }
 
 bool TThread::Finished() const { return FNative->finished; }
+
+// No window system, so nothing is delivered while a worker is awaited.
+bool platform::backend::InsideWorkerWait() { return false; }
 
 void TThread::WaitFor() {
     if (!FNative->started || FNative->joined) return;

@@ -3,11 +3,7 @@
 #include <windows.h>
 
 #include "../common/backend.h"
-
-struct TBitmap::Store {
-    HBITMAP handle;
-    std::uint32_t* bits;
-};
+#include "pixel_store.h"
 
 namespace platform::backend {
 

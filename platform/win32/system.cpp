@@ -54,8 +54,11 @@ String ModuleFileName() {
     }
 }
 
-void ShowErrorBox(const String& caption, const String& text) {
-    MessageBoxW(GetActiveWindow(), platform::win32::Widen(text).c_str(), platform::win32::Widen(caption).c_str(),
+void ShowErrorBox(TWindowHandle owner, const String& caption, const String& text) {
+    // Owned by a window of ours, the box stays above it, even above the
+    // topmost full-screen saver.
+    HWND active = GetActiveWindow();
+    MessageBoxW(active ? active : owner, platform::win32::Widen(text).c_str(), platform::win32::Widen(caption).c_str(),
                 MB_OK | MB_ICONERROR);
 }
 

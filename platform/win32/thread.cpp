@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "../common/backend.h"
 #include "platform/Fpu.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
@@ -67,6 +68,13 @@ void TThread::Run() noexcept {
 
 bool TThread::Finished() const { return FNative->finished; }
 
+namespace {
+// Depth of sent-message delivery inside WaitFor on this thread.
+thread_local int insideWorkerWait = 0;
+}  // namespace
+
+bool platform::backend::InsideWorkerWait() { return insideWorkerWait > 0; }
+
 void TThread::WaitFor() {
     if (!FNative->handle) return;
 #ifdef CORVANE_FAULT_INJECTION
@@ -82,7 +90,9 @@ void TThread::WaitFor() {
             // Delivers the messages other threads and processes sent; posted
             // messages stay queued until the frame is done.
             MSG msg;
+            ++insideWorkerWait;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            --insideWorkerWait;
             continue;
         }
         const int error = static_cast<int>(GetLastError());

@@ -7,15 +7,34 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+class TForm;
+
 class TApplication : public TComponent {
 public:
     TApplication();
     ~TApplication() override;
 
-    void Initialize() {}
+    // Arranges the teardown at exit (see Shutdown). Call first in WinMain.
+    void Initialize();
 
+    // The title is the text of the application's own window and the caption
+    // of its error boxes.
     const String& Title() const { return FTitle; }
     void SetTitle(const String& title);
+
+    // The application's own hidden top-level window, made when first asked
+    // for. It stands for the program on the taskbar; forms are owned by it.
+    TWindowHandle Handle();
+
+    // Constructs a form of class T owned by the application, stores it in
+    // `reference`, and makes it the main form when it is the first one.
+    template <class T>
+    void CreateForm(T*& reference);
+    TForm* MainForm() const { return FMainForm; }
+
+    // Hides the application's windows, then destroys what it owns, the most
+    // recently created first, then its own window. Runs once, at exit.
+    void Shutdown();
 
     // Full path of the running executable module.
     String ExeName() const;
@@ -35,14 +54,19 @@ public:
     void ProcessMessages();
     // Waits for one message and handles it.
     void HandleMessage();
-    // Handles messages until Terminate is called.
+    // Shows the main form, then handles messages until Terminate is called.
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
 private:
+    void FormCreated(TForm* form);
+
     String FTitle;
     bool FTerminated = false;
+    bool FShutDown = false;
+    TForm* FMainForm = nullptr;
+    TWindowHandle FHandle = nullptr;
 };
 
 extern TApplication* Application;

@@ -13,6 +13,11 @@ public:
     virtual ~TObject() = default;
 };
 
+// A window of the windowing system, opaque here. On Windows it is the very
+// type of HWND, so the window units pass it to the system without a cast.
+struct HWND__;
+using TWindowHandle = HWND__*;
+
 // An event handler that receives the object that raised the event.
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
@@ -24,6 +29,10 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const { return FOwner; }
+    // Called by the owner just before it deletes the component, while the
+    // whole object still exists (a form runs its destroy event here).
+    virtual void BeforeDestruction() {}
+
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
     TComponent* Component(int index) const { return FComponents.at(static_cast<std::size_t>(index)); }
 

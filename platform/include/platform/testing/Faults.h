@@ -1,5 +1,5 @@
 // Failures the tests can inject into the platform layer: thread starts, thread
-// waits and timer arming that fail as the system would make them fail. Only the
+// waits, timer arming and form windows that fail as the system would make them fail. Only the
 // test build of the platform (CORVANE_FAULT_INJECTION) has them; the program never does.
 #pragma once
 
@@ -13,11 +13,15 @@ namespace platform::faults {
 void FailThreadStarts(int skip, int count);
 void FailThreadWaits(int skip, int count);
 void FailTimerArming(int skip, int count);
+// Form windows: `foreign` makes the failure raise something that is no
+// Exception (std::bad_alloc), as a failing allocation would.
+void FailWindowCreation(int skip, int count, bool foreign);
 void Reset();
 
 // Asked by the backends: true when this call is to fail.
 bool TakeThreadStartFault();
 bool TakeThreadWaitFault();
 bool TakeTimerArmingFault();
+bool TakeWindowCreationFault(bool& foreign);
 
 }  // namespace platform::faults
