@@ -40,16 +40,20 @@ CORVANE_AVX2_INLINE __m256d NearIntegerQuotient(__m256d q, __m256d t) {
 
 // Words for exact offsets u, v (n < 2^31): the low 32 bits of each 64-bit lane.
 // `bad` gets the lanes double cannot decide.
+//
+// Lanes with d = 0 need word 0 and get it from the division itself: K*n/0 is
+// +inf and 0/0 (u = v = 0, or K = 0) the x86 default NaN 0xFFF8000000000000.
+// Both pass through trunc and the 2^52 addition unchanged, both have zero low
+// 32 bits, and neither is flagged (inf - inf is NaN, and NaN compares false).
+// The program's threads run with these exceptions masked (platform::InitThreadFpu).
 CORVANE_AVX2_INLINE __m256i Words(__m256d k, __m256d u, __m256d v, __m256d& bad) {
     const __m256d n = _mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v));
     const __m256d d = Abs(_mm256_add_pd(u, v));
-    const __m256d zero = _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_EQ_OQ);
-    // d = 0 lanes divide by one instead and are cleared below.
-    const __m256d q = _mm256_div_pd(_mm256_mul_pd(k, n), _mm256_max_pd(d, _mm256_set1_pd(1.0)));
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(k, n), d);
     const __m256d t = Trunc(q);
-    bad = _mm256_andnot_pd(zero, NearIntegerQuotient(q, t));
+    bad = NearIntegerQuotient(q, t);
     const __m256d shifted = _mm256_add_pd(t, _mm256_set1_pd(fast::kMantissaShift));
-    return _mm256_castpd_si256(_mm256_andnot_pd(zero, shifted));
+    return _mm256_castpd_si256(shifted);
 }
 
 // Eight 32-bit words from the low halves of two vectors of four 64-bit lanes, in order.
