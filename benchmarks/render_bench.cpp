@@ -1,0 +1,173 @@
+// Rendering speed per pixel: the 80-bit rule as a plain loop, the engine's RenderBand on one thread, its whole RenderFrame.
+// Uses the engine and the portable platform headers only; all three in one run, so their ratios can be read off directly.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnimationState.h"
+#include "FieldKernels.h"
+#include "FieldPattern.h"
+#include "TCorvane.h"
+#include "platform/Controls.h"
+#include "platform/Fpu.h"
+
+namespace {
+
+// A frame with a middling phase and angle; its two hard pixels make the
+// fallback run too.
+constexpr std::uint64_t kFrame = 2188;
+constexpr double kFramePeriod = 0.040;  // the engine's timer interval, in seconds
+
+std::int32_t Width(const benchmark::State& state) { return static_cast<std::int32_t>(state.range(0)); }
+std::int32_t Height(const benchmark::State& state) { return static_cast<std::int32_t>(state.range(1)); }
+bool Rotated(const benchmark::State& state) { return state.range(2) != 0; }
+
+// Times each iteration's body, and at the end reports ns per pixel (and, for
+// whole frames, the share of the 40 ms frame period) as plain numbers.
+class PixelTimer {
+public:
+    explicit PixelTimer(benchmark::State& state) : state_(state) {}
+    template <typename Body>
+    void Run(Body body) {
+        for (auto _ : state_) {
+            const auto start = std::chrono::steady_clock::now();
+            body();
+            benchmark::ClobberMemory();
+            seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    void Report(bool frameShare) {
+        const double iterations = static_cast<double>(state_.iterations());
+        if (iterations == 0) return;
+        const double pixels = static_cast<double>(Width(state_)) * Height(state_);
+        state_.counters["ns_per_px"] = seconds_ * 1e9 / (iterations * pixels);
+        if (frameShare) state_.counters["share_of_40ms"] = seconds_ / iterations / kFramePeriod;
+    }
+
+private:
+    benchmark::State& state_;
+    double seconds_ = 0.0;
+};
+
+// The rule itself, pixel after pixel, every value in extended: what a
+// straightforward renderer does. The band's constants are locals, as such a loop would have them.
+void ReferenceImage(std::uint32_t* pixels, std::int32_t width, std::int32_t height, const corvane::AnimationState& s,
+                    bool rotated) {
+    const std::int32_t hw = width / 2;
+    const std::int32_t hh = height / 2;
+    const corvane::Extended k = corvane::PhaseFactor(s.phase);
+    const corvane::Rotation rot = corvane::RotationOf(s.angle);
+    const corvane::Extended ca = rot.ca;
+    const corvane::Extended sa = rot.sa;
+    for (std::int32_t r = 0; r < height; ++r) {
+        std::uint32_t* row = pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        if (!rotated) {
+            for (std::int32_t i = 0; i < width; ++i) row[i] = corvane::PixelWord(i - hw, r - hh, k);
+            continue;
+        }
+        const corvane::Extended a = static_cast<float>(static_cast<corvane::Extended>(r) * sa);
+        const corvane::Extended b = static_cast<float>(static_cast<corvane::Extended>(r) * ca);
+        for (std::int32_t i = 0; i < width; ++i) {
+            const corvane::Extended fi = i;
+            const auto x = static_cast<std::int32_t>(corvane::TruncateLow32(fi * ca - a));
+            const auto y = static_cast<std::int32_t>(corvane::TruncateLow32(fi * sa + b));
+            row[i] = corvane::PixelWord(x - hw, y - hh, k);
+        }
+    }
+}
+
+void BM_RenderBand_Reference(benchmark::State& state) {
+    platform::InitThreadFpu();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Width(state)) * static_cast<std::size_t>(Height(state)));
+    const corvane::AnimationState s = corvane::AnimationStateAtFrame(kFrame);
+    PixelTimer timer(state);
+    timer.Run([&] {
+        ReferenceImage(pixels.data(), Width(state), Height(state), s, Rotated(state));
+        benchmark::DoNotOptimize(pixels.data());
+    });
+    timer.Report(false);
+}
+
+// An engine drawing into an image control of the benchmark's size.
+struct Engine {
+    explicit Engine(const benchmark::State& state) {
+        image.SetBounds(0, 0, Width(state), Height(state));
+        engine = std::make_unique<TCorvane>(&image, false);
+        engine->SetRotation(Rotated(state));
+        engine->ResizeBitmap();
+    }
+    TImage image{nullptr};
+    std::unique_ptr<TCorvane> engine;
+};
+
+void BM_RenderBand(benchmark::State& state) {
+    platform::InitThreadFpu();
+    Engine e(state);
+    const corvane::AnimationState s = corvane::AnimationStateAtFrame(kFrame);
+    PixelTimer timer(state);
+    timer.Run([&] { e.engine->RenderBand(s.phase, s.angle, 0, Height(state)); });
+    state.SetLabel(corvane::FieldKernelName(corvane::ActiveFieldKernel()));
+    timer.Report(false);
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    Engine e(state);
+    corvane::SeekAnimationState(corvane::AnimationStateAtFrame(kFrame));
+    PixelTimer timer(state);
+    timer.Run([&] { e.engine->RenderFrame(); });
+    state.SetLabel(std::to_string(e.engine->ThreadCount()) + " workers, " +
+                   corvane::FieldKernelName(corvane::ActiveFieldKernel()));
+    timer.Report(true);
+}
+
+// One row filler kernel over a 1080p image on one thread, to compare the kernels.
+void BM_FillRows(benchmark::State& state) {
+    platform::InitThreadFpu();
+    const auto kernel = static_cast<corvane::FieldKernel>(state.range(3));
+    if (!corvane::FieldKernelUsable(kernel)) {
+        state.SkipWithError("kernel not usable on this processor");
+        return;
+    }
+    const std::int32_t width = Width(state), height = Height(state);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const corvane::AnimationState s = corvane::AnimationStateAtFrame(kFrame);
+    const corvane::BandGeometry g{width / 2, height / 2, width, corvane::PhaseFactor(s.phase)};
+    const corvane::Rotation rot = corvane::RotationOf(s.angle);
+    PixelTimer timer(state);
+    timer.Run([&] {
+        for (std::int32_t r = 0; r < height; ++r) {
+            std::uint32_t* row = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+            if (Rotated(state)) corvane::FillRowRotatedWith(kernel, row, r, g, rot);
+            else corvane::FillRowFlatWith(kernel, row, r, g);
+        }
+    });
+    state.SetLabel(corvane::FieldKernelName(kernel));
+    timer.Report(false);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"w", "h", "rot"});
+    for (const auto& size : {std::pair{1920, 1080}, std::pair{3840, 2160}, std::pair{7680, 4320}})
+        for (const int rot : {0, 1}) b->Args({size.first, size.second, rot});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void Kernels(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"w", "h", "rot", "kernel"});
+    for (const corvane::FieldKernel kernel : corvane::kAllFieldKernels)
+        for (const int rot : {0, 1}) b->Args({1920, 1080, rot, static_cast<int>(kernel)});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_RenderBand_Reference)->Apply(Sizes);
+BENCHMARK(BM_RenderBand)->Apply(Sizes);
+BENCHMARK(BM_RenderFrame)->Apply(Sizes);
+BENCHMARK(BM_FillRows)->Apply(Kernels);
+
+}  // namespace
+
+BENCHMARK_MAIN();
