@@ -35,7 +35,12 @@ void TApplication::SetTitle(const String& title) {
 }
 
 TWindowHandle TApplication::Handle() {
-    if (!FHandle && !FShutDown) FHandle = platform::backend::CreateApplicationWindow(FTitle);
+    if (!FHandle && !FShutDown) {
+        // Shown as soon as it exists, before any form (the forms own it), so
+        // that a form's show handler can hide it again.
+        FHandle = platform::backend::CreateApplicationWindow(FTitle);
+        if (FHandle) platform::backend::ShowApplicationWindow(FHandle, true);
+    }
     return FHandle;
 }
 
@@ -84,8 +89,7 @@ void TApplication::HandleMessage() { platform::backend::HandleMessage(); }
 
 void TApplication::Run() {
     if (FMainForm) {
-        TWindowHandle own = Handle();
-        if (own) platform::backend::ShowApplicationWindow(own, true);
+        Handle();
         FMainForm->Show();
     }
     while (!FTerminated) HandleMessage();

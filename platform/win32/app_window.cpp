@@ -37,7 +37,7 @@ TWindowHandle CreateApplicationWindow(const String& title) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = ApplicationWindowProc;
         wc.hInstance = instance;
-        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(100));
         if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
         wc.lpszClassName = kClassName;
         return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;

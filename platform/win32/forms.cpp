@@ -72,7 +72,7 @@ void RegisterFormClass(const std::wstring& name, WNDPROC proc) {
     wc.style = CS_DBLCLKS;  // no CS_HREDRAW/CS_VREDRAW: a resize repaints only what is new
     wc.lpfnWndProc = proc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(100));
     if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = nullptr;  // the form erases around its images itself

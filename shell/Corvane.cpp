@@ -1,0 +1,32 @@
+// The program entry: chooses the run mode, titles the application, creates
+// the one window of that mode and runs the message loop. Windows only.
+#include <windows.h>
+
+#include "CorvaneU1.h"
+#include "CorvaneU2.h"
+#include "CorvaneU3.h"
+#include "RunMode.h"
+#include "platform/Forms.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const RunMode mode = SelectRunMode(ParamCount(), ParamStr(1));
+    try {
+        Application->Initialize();
+        Application->SetTitle("Corvane XE");
+        switch (mode) {
+            case rmSaver: Application->CreateForm(Form1); break;
+            case rmPreview: Application->CreateForm(Form2); break;
+            case rmSettings: Application->CreateForm(Form3); break;
+        }
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    } catch (...) {
+        try {
+            throw Exception(String());
+        } catch (const Exception& e) {
+            Application->ShowException(e);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+// The full-screen saver window: borderless, topmost, maximised, one image
+// control showing the engine's frames; closes on input. Windows only.
+#pragma once
+
+#include <cstdint>
+
+#include "TCorvane.h"
+#include "platform/Forms.h"
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* owner);
+
+    TImage* Image1;
+    TCorvane* Engine = nullptr;
+
+    void FormCreate(TObject* sender);
+    void FormDestroy(TObject* sender);
+    void FormResize(TObject* sender);
+    void FormShow(TObject* sender);
+    void FormKeyDown(TObject* sender, std::uint16_t& key, TShiftState shift);
+    void Image1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void Image1MouseMove(TObject* sender, TShiftState shift, int x, int y);
+};
+
+extern TForm1* Form1;
+// Mouse-move events seen over Image1 in the life of the process.
+extern std::int32_t MouseMoveCount;

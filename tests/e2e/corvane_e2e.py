@@ -1,0 +1,154 @@
+# Helpers of the end-to-end tests: a copy of Corvane.scr in a folder of its
+# own, and the probe (corvane-probe.exe under Wine) that starts it and looks at
+# its windows. Python 3 standard library only; runs in the Wine session that
+# the test script provides (DISPLAY, CORVANE_WINEPREFIX).
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+
+WINE = "/usr/lib/wine/wine64"
+FORM_CLASSES = ("TForm1", "TForm2", "TForm3")
+TITLE = "Corvane XE"
+
+
+def wine_env():
+    env = dict(os.environ)
+    prefix = env.get("CORVANE_WINEPREFIX")
+    if not prefix or not env.get("DISPLAY"):
+        raise SystemExit("DISPLAY and CORVANE_WINEPREFIX must come from the Wine session (scripts/wine-session.sh)")
+    env.update(WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    return env
+
+
+def windows_path(path):
+    """The Wine (Z: drive) name of a Unix path."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Window:
+    def __init__(self, line):
+        f = line.split("\t")
+        self.hwnd = int(f[0])
+        self.cls = f[1]
+        self.text = f[2]
+        self.visible = f[3] == "visible"
+        self.enabled = f[4] == "enabled"
+        self.parent = int(f[5])
+        self.owner = int(f[6])
+        self.rect = tuple(int(v) for v in f[7].split(","))
+        self.pid = int(f[8])
+
+    def __repr__(self):
+        return "<%s %r %d %s>" % (self.cls, self.text, self.hwnd, self.rect)
+
+
+class Probe:
+    """corvane-probe.exe kept running: one command line in, lines up to "end" out."""
+
+    def __init__(self, probe_exe, timeout=60, extra_env=None):
+        self.timeout = timeout
+        env = wine_env()
+        env.update(extra_env or {})
+        self.proc = subprocess.Popen([WINE, probe_exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, env=env, text=True, bufsize=1)
+        self.started = []
+
+    def ask(self, *fields):
+        line = "\t".join(str(f) for f in fields)
+        answer = []
+        timer = threading.Timer(self.timeout, self.proc.kill)
+        timer.start()
+        try:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+            while True:
+                out = self.proc.stdout.readline()
+                if out == "":
+                    raise RuntimeError("probe ended during %r" % line)
+                out = out.rstrip("\r\n")
+                if out == "end":
+                    return answer
+                answer.append(out)
+        finally:
+            timer.cancel()
+
+    def one(self, *fields):
+        answer = self.ask(*fields)
+        if len(answer) != 1:
+            raise RuntimeError("%r answered %r" % (fields, answer))
+        return answer[0]
+
+    def start(self, exe, raw_arguments=None):
+        fields = ["start", windows_path(exe)] + ([raw_arguments] if raw_arguments is not None else [])
+        answer = self.one(*fields)
+        if not answer.startswith("pid "):
+            raise RuntimeError("cannot start %s: %s" % (exe, answer))
+        pid = int(answer.split()[1])
+        self.started.append(pid)
+        return pid
+
+    def windows(self, pid):
+        return [Window(line) for line in self.ask("windows", pid)]
+
+    def await_window(self, pid, cls, timeout_ms=15000):
+        answer = self.one("await", pid, cls, timeout_ms)
+        return None if answer == "timeout" else Window(answer)
+
+    def wait(self, pid, timeout_ms=15000):
+        """Exit code of a started process, or None when it is still running."""
+        answer = self.one("wait", pid, timeout_ms)
+        return int(answer.split()[1]) if answer.startswith("exit ") else None
+
+    def post(self, hwnd, message, wparam=0, lparam=0):
+        return self.one("post", hwnd, message, wparam, lparam)
+
+    def children(self, hwnd):
+        return [Window(line) for line in self.ask("children", hwnd)]
+
+    def close(self):
+        """Ends every process this probe started that still runs, then the probe."""
+        try:
+            for pid in self.started:
+                if self.wait(pid, 0) is None:
+                    self.one("kill", pid)
+            self.ask("quit")
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def form_windows(windows):
+    return [w for w in windows if w.cls in FORM_CLASSES]
+
+
+def application_window(windows):
+    found = [w for w in windows if w.cls == "TApplication"]
+    return found[0] if len(found) == 1 else None
+
+
+def box_texts(probe, box):
+    """The texts of a message box's static controls (the icon's is empty)."""
+    return [w.text for w in probe.children(box.hwnd) if w.cls.lower() == "static" and w.text]
+
+
+class SaverCopy:
+    """Corvane.scr copied into a fresh folder, so each test has its own settings file."""
+
+    def __init__(self, scr):
+        self.dir = tempfile.mkdtemp(prefix="corvane-e2e-")
+        self.exe = os.path.join(self.dir, os.path.basename(scr))
+        shutil.copy2(scr, self.exe)
+
+    def remove(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+WM_CLOSE = 0x0010
+WM_COMMAND = 0x0111
+WM_SYSCOMMAND = 0x0112
+IDOK = 1

@@ -1,0 +1,20 @@
+// Test build of the screen saver only (never shipped): arms a platform fault
+// named by CORVANE_TEST_FAULT before WinMain runs, so start-up failures can be
+// seen end to end. Depends on the platform's fault-injecting build.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/testing/Faults.h"
+
+namespace {
+
+struct FaultPlan {
+    FaultPlan() {
+        const char* fault = std::getenv("CORVANE_TEST_FAULT");
+        if (!fault) return;
+        if (std::strcmp(fault, "window") == 0) platform::faults::FailWindowCreation(0, 1, false);
+        else if (std::strcmp(fault, "window-foreign") == 0) platform::faults::FailWindowCreation(0, 1, true);
+    }
+} plan;
+
+}  // namespace

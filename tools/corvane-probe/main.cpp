@@ -1,0 +1,289 @@
+// corvane-probe: looks at and drives the windows of other programs the way
+// Windows sees them, for tests and for checking a build by hand. Reads one
+// command per line (fields separated by tabs) from standard input, or takes
+// one command from its arguments, and answers each with lines ending in "end".
+// Windows only; depends on nothing of the program it probes.
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::wstring Widen(const std::string& s) {
+    if (s.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string Narrow(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+void Say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+HWND ToWindow(const std::string& text) {
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtoll(text.c_str(), nullptr, 0)));
+}
+
+std::string Number(HWND window) { return std::to_string(reinterpret_cast<std::intptr_t>(window)); }
+
+std::string ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return Narrow(name);
+}
+
+std::string TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    // Text of a window of another thread without sending it anything that could hang.
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &got))
+        InternalGetWindowText(window, text, 1024);
+    for (wchar_t& c : text)
+        if (c == L'\t' || c == L'\n' || c == L'\r') c = L' ';
+    return Narrow(text);
+}
+
+// hwnd, class, text, visible, enabled, parent, owner, left,top,right,bottom, pid
+std::string Describe(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    const bool child = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
+    return Number(window) + "\t" + ClassOf(window) + "\t" + TextOf(window) + "\t" +
+           (IsWindowVisible(window) ? "visible" : "hidden") + "\t" + (IsWindowEnabled(window) ? "enabled" : "disabled") +
+           "\t" + Number(child ? GetParent(window) : nullptr) + "\t" + Number(GetWindow(window, GW_OWNER)) + "\t" +
+           std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + "\t" + std::to_string(pid);
+}
+
+// Every window (top-level or child, anywhere in the tree) of a process.
+std::vector<HWND> WindowsOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } search{pid, {}};
+    auto top = [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == s->pid) s->found.push_back(window);
+        EnumChildWindows(
+            window,
+            [](HWND c, LPARAM d) -> BOOL {
+                auto* s2 = reinterpret_cast<Search*>(d);
+                DWORD o = 0;
+                GetWindowThreadProcessId(c, &o);
+                if (o == s2->pid) s2->found.push_back(c);
+                return TRUE;
+            },
+            data);
+        return TRUE;
+    };
+    EnumWindows(top, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::map<DWORD, HANDLE> processes;
+std::map<std::string, HANDLE> heldFiles;
+
+// Host windows live on a thread of their own that answers their messages,
+// as the screen-saver host's window would.
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeHost(int width, int height) {
+    std::mutex m;
+    std::condition_variable cv;
+    HWND made = nullptr;
+    bool done = false;
+    std::thread([&, width, height] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = HostProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = L"CorvaneProbeHost";
+        RegisterClassW(&wc);
+        HWND window = CreateWindowExW(0, L"CorvaneProbeHost", L"Corvane probe host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                                      40, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            made = window;
+            done = true;
+        }
+        cv.notify_one();
+        MSG msg;
+        while (window && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }).detach();
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return done; });
+    return made;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return fields;
+}
+
+std::string Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
+
+// Runs one command; false for "quit".
+bool Run(const std::vector<std::string>& f) {
+    const std::string& c = f[0];
+    if (c == "quit") return false;
+    if (c == "start") {
+        // start EXE RAW-ARGUMENTS: the command line is the quoted program
+        // name, a blank and the arguments exactly as given.
+        std::wstring line = L"\"" + Widen(Field(f, 1)) + L"\"";
+        if (f.size() > 2) line += L" " + Widen(Field(f, 2));
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            Say("error " + std::to_string(GetLastError()));
+        } else {
+            CloseHandle(pi.hThread);
+            processes[pi.dwProcessId] = pi.hProcess;
+            Say("pid " + std::to_string(pi.dwProcessId));
+        }
+    } else if (c == "windows") {
+        for (HWND w : WindowsOf(static_cast<DWORD>(std::strtoul(Field(f, 1).c_str(), nullptr, 10)))) Say(Describe(w));
+    } else if (c == "await") {
+        // await PID CLASS TIMEOUT-MS: the first window of that class in the process.
+        const DWORD pid = static_cast<DWORD>(std::strtoul(Field(f, 1).c_str(), nullptr, 10));
+        const DWORD deadline = GetTickCount() + static_cast<DWORD>(std::strtoul(Field(f, 3).c_str(), nullptr, 10));
+        for (;;) {
+            HWND hit = nullptr;
+            for (HWND w : WindowsOf(pid))
+                if (ClassOf(w) == Field(f, 2)) {
+                    hit = w;
+                    break;
+                }
+            if (hit) {
+                Say(Describe(hit));
+                break;
+            }
+            if (static_cast<LONG>(GetTickCount() - deadline) > 0) {
+                Say("timeout");
+                break;
+            }
+            Sleep(50);
+        }
+    } else if (c == "wait") {
+        // wait PID TIMEOUT-MS: the exit code of a process this probe started.
+        const DWORD pid = static_cast<DWORD>(std::strtoul(Field(f, 1).c_str(), nullptr, 10));
+        HANDLE process = processes.count(pid) ? processes[pid] : OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+        DWORD code = 0;
+        if (!process) Say("error " + std::to_string(GetLastError()));
+        else if (WaitForSingleObject(process, static_cast<DWORD>(std::strtoul(Field(f, 2).c_str(), nullptr, 10))) != WAIT_OBJECT_0)
+            Say("timeout");
+        else if (GetExitCodeProcess(process, &code)) Say("exit " + std::to_string(code));
+        else Say("error " + std::to_string(GetLastError()));
+    } else if (c == "kill") {
+        const DWORD pid = static_cast<DWORD>(std::strtoul(Field(f, 1).c_str(), nullptr, 10));
+        HANDLE process = processes.count(pid) ? processes[pid] : OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+        Say(process && TerminateProcess(process, 99) ? "killed" : "error " + std::to_string(GetLastError()));
+    } else if (c == "post" || c == "send") {
+        // post|send HWND MESSAGE WPARAM LPARAM (numbers, 0x for hexadecimal)
+        HWND w = ToWindow(Field(f, 1));
+        const UINT msg = static_cast<UINT>(std::strtoul(Field(f, 2).c_str(), nullptr, 0));
+        const WPARAM wp = static_cast<WPARAM>(std::strtoull(Field(f, 3).c_str(), nullptr, 0));
+        const LPARAM lp = static_cast<LPARAM>(std::strtoll(Field(f, 4).c_str(), nullptr, 0));
+        if (c == "post") {
+            Say(PostMessageW(w, msg, wp, lp) ? "ok" : "error " + std::to_string(GetLastError()));
+        } else {
+            DWORD_PTR result = 0;
+            Say(SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &result) ? "result " + std::to_string(result)
+                                                                                     : "error " + std::to_string(GetLastError()));
+        }
+    } else if (c == "describe") {
+        Say(Describe(ToWindow(Field(f, 1))));
+    } else if (c == "children") {
+        // The direct and indirect children of a window: class and text.
+        EnumChildWindows(
+            ToWindow(Field(f, 1)),
+            [](HWND w, LPARAM) -> BOOL {
+                Say(Describe(w));
+                return TRUE;
+            },
+            0);
+    } else if (c == "host") {
+        // host WIDTH HEIGHT: a visible top-level window of this process that answers its messages.
+        HWND w = MakeHost(std::atoi(Field(f, 1).c_str()), std::atoi(Field(f, 2).c_str()));
+        Say(w ? "host " + Number(w) : "error " + std::to_string(GetLastError()));
+    } else if (c == "foreground") {
+        Say("foreground " + Number(GetForegroundWindow()));
+    } else if (c == "hold") {
+        // hold PATH: opens the file (made if missing) with no sharing until "release PATH".
+        HANDLE h = CreateFileW(Widen(Field(f, 1)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) Say("error " + std::to_string(GetLastError()));
+        else {
+            heldFiles[Field(f, 1)] = h;
+            Say("held");
+        }
+    } else if (c == "release") {
+        auto it = heldFiles.find(Field(f, 1));
+        if (it != heldFiles.end()) {
+            CloseHandle(it->second);
+            heldFiles.erase(it);
+        }
+        Say("released");
+    } else if (c == "screensaver-running") {
+        BOOL running = FALSE;
+        SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+        Say(running ? "running 1" : "running 0");
+    } else {
+        Say("error unknown command " + c);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        std::vector<std::string> fields(argv + 1, argv + argc);
+        Run(fields);
+        Say("end");
+        return 0;
+    }
+    char buffer[8192];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.empty()) continue;
+        const bool more = Run(Split(line));
+        Say("end");
+        if (!more) break;
+    }
+    return 0;
+}
