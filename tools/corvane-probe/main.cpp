@@ -75,30 +75,34 @@ std::string Describe(HWND window) {
 }
 
 // Every window (top-level or child, anywhere in the tree) of a process.
+struct Search {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM data) {
+    auto* s = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == s->pid) s->found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
+    CollectChild(window, data);
+    EnumChildWindows(window, CollectChild, data);
+    return TRUE;
+}
+
 std::vector<HWND> WindowsOf(DWORD pid) {
-    struct Search {
-        DWORD pid;
-        std::vector<HWND> found;
-    } search{pid, {}};
-    auto top = [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s->pid) s->found.push_back(window);
-        EnumChildWindows(
-            window,
-            [](HWND c, LPARAM d) -> BOOL {
-                auto* s2 = reinterpret_cast<Search*>(d);
-                DWORD o = 0;
-                GetWindowThreadProcessId(c, &o);
-                if (o == s2->pid) s2->found.push_back(c);
-                return TRUE;
-            },
-            data);
-        return TRUE;
-    };
-    EnumWindows(top, reinterpret_cast<LPARAM>(&search));
+    Search search{pid, {}};
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+BOOL CALLBACK SayChild(HWND window, LPARAM) {
+    Say(Describe(window));
+    return TRUE;
 }
 
 std::map<DWORD, HANDLE> processes;
@@ -228,13 +232,7 @@ bool Run(const std::vector<std::string>& f) {
         Say(Describe(ToWindow(Field(f, 1))));
     } else if (c == "children") {
         // The direct and indirect children of a window: class and text.
-        EnumChildWindows(
-            ToWindow(Field(f, 1)),
-            [](HWND w, LPARAM) -> BOOL {
-                Say(Describe(w));
-                return TRUE;
-            },
-            0);
+        EnumChildWindows(ToWindow(Field(f, 1)), SayChild, 0);
     } else if (c == "host") {
         // host WIDTH HEIGHT: a visible top-level window of this process that answers its messages.
         HWND w = MakeHost(std::atoi(Field(f, 1).c_str()), std::atoi(Field(f, 2).c_str()));
