@@ -25,6 +25,31 @@ struct Sweep {
     std::int64_t first = 0, last = 8191, step = 1;
 };
 
+// The rule pixel by pixel, exactly as the engine's reference fillers state it.
+// The sweep keeps its own copy at a fixed 64-byte alignment: on some
+// processors this x87 loop runs up to fifty times slower for some code
+// placements, which turns minutes into an hour. Every frame also checks a row
+// of it against the engine's FillRowFlatReference / FillRowRotatedReference.
+__attribute__((aligned(64))) void ReferenceRow(std::uint32_t* row, std::int32_t r, const corvane::BandGeometry g,
+                                               bool rotated, corvane::Rotation rot) {
+    if (!rotated) {
+        for (std::int32_t i = 0; i < g.columns; ++i) row[i] = corvane::PixelWord(i - g.hw, r - g.hh, g.k);
+        return;
+    }
+    const corvane::Extended ca = rot.ca;
+    const corvane::Extended sa = rot.sa;
+    const corvane::Extended a = static_cast<float>(static_cast<corvane::Extended>(r) * sa);
+    const corvane::Extended b = static_cast<float>(static_cast<corvane::Extended>(r) * ca);
+    for (std::int32_t i = 0; i < g.columns; ++i) {
+        const corvane::Extended fi = static_cast<corvane::Extended>(i);
+        const auto x = static_cast<std::int32_t>(corvane::TruncateLow32(fi * ca - a));
+        const auto y = static_cast<std::int32_t>(corvane::TruncateLow32(fi * sa + b));
+        row[i] = corvane::PixelWord(static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(g.hw)),
+                                    static_cast<std::int32_t>(static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(g.hh)),
+                                    g.k);
+    }
+}
+
 std::atomic<std::int64_t> nextFrame{0};
 std::atomic<std::uint64_t> compared{0}, mismatches{0};
 std::mutex printLock;
@@ -36,9 +61,19 @@ void CompareFrame(const Sweep& sweep, std::int64_t frame, const std::vector<corv
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(sweep.width)), actual(expected.size());
     std::uint64_t count = 0;
     for (const bool rotated : {false, true}) {
+        // The copy of the rule against the engine's reference, on one row of the frame.
+        const std::int32_t checkRow = static_cast<std::int32_t>(frame % sweep.height);
+        if (rotated) corvane::FillRowRotatedReference(actual.data(), checkRow, g, rot);
+        else corvane::FillRowFlatReference(actual.data(), checkRow, g);
+        ReferenceRow(expected.data(), checkRow, g, rotated, rot);
+        if (actual != expected) {
+            const std::lock_guard<std::mutex> hold(printLock);
+            std::printf("frame %lld: the sweep's copy of the rule differs from the engine's reference in row %d\n",
+                        static_cast<long long>(frame), checkRow);
+            mismatches += 1;
+        }
         for (std::int32_t r = 0; r < sweep.height; ++r) {
-            if (rotated) corvane::FillRowRotatedReference(expected.data(), r, g, rot);
-            else corvane::FillRowFlatReference(expected.data(), r, g);
+            ReferenceRow(expected.data(), r, g, rotated, rot);
             for (const corvane::FieldKernel kernel : kernels) {
                 if (rotated) corvane::FillRowRotatedWith(kernel, actual.data(), r, g, rot);
                 else corvane::FillRowFlatWith(kernel, actual.data(), r, g);

@@ -54,8 +54,11 @@ private:
 };
 
 // The rule itself, pixel after pixel, every value in extended: what a
-// straightforward renderer does. The band's constants are locals, as such a loop would have them.
-void ReferenceImage(std::uint32_t* pixels, std::int32_t width, std::int32_t height, const corvane::AnimationState& s,
+// straightforward renderer does. The band's constants are locals, as such a
+// loop would have them. On some processors this x87 loop runs up to fifty
+// times slower for some code placements; the fixed 64-byte alignment keeps
+// the figure from changing with unrelated edits.
+__attribute__((aligned(64))) void ReferenceImage(std::uint32_t* pixels, std::int32_t width, std::int32_t height, const corvane::AnimationState& s,
                     bool rotated) {
     const std::int32_t hw = width / 2;
     const std::int32_t hh = height / 2;
