@@ -33,7 +33,10 @@ namespace corvane::fast {
 // so both truncate alike. qd = 0 only when K*n = 0, and then qx = 0 too: the
 // test uses a strict "<", so a zero tolerance passes. A quotient that is exactly
 // an integer (rare) fails the test and is recomputed, since qx may sit just below.
-// The fallback rate is about 2^-50 * q per pixel: a handful of pixels per frame.
+// The fallback rate is about 2^-50 * q per pixel. q is largest next to the
+// d = 0 diagonal (d = 1: q = K*n, about 2^32 at most at 1080p), so at 1080p a
+// frame has far fewer than one such pixel on average (none in 128 frames
+// sampled over the period, either rotation mode).
 //
 // Word. q < 2^12 * 2^31 = 2^43 < 2^52, so trunc(qd) is an integer that double
 // holds exactly, and the low 32 bits of trunc(qd) + 2^52's bit pattern are the
