@@ -35,7 +35,7 @@ struct RowSample {
     std::vector<std::int32_t> extra;
 };
 
-// A filler under test: one kernel, or the public FillRowFlat/FillRowRotated (kernel unset).
+// A filler under test: one kernel, or the public FillRowFlat/FillRowRotated (then `kernel` is unused).
 struct Filler {
     bool dispatch;
     FieldKernel kernel;
