@@ -24,6 +24,10 @@ wine_session_start() {
     /usr/lib/wine/wineserver -w
   fi
   /usr/lib/wine/wineserver -p
+  # The display has no window manager: Wine places, sizes and focuses its
+  # windows itself (otherwise a maximised window keeps its restored X size
+  # and an activated window never gets the keyboard focus).
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
 }
 
 wine_session_stop() {
