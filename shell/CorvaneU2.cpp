@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(TComponent* owner) : TForm(owner, "TForm2") {
@@ -27,15 +29,25 @@ TForm2::TForm2(TComponent* owner) : TForm(owner, "TForm2") {
 void TForm2::FormCreate(TObject*) {
     Engine = new TCorvane(Image1, true);
     const int value = StrToInt(ParamStr(2));
+    // Window handles are 32-bit values, sign-extended on 64-bit Windows.
     HWND host = reinterpret_cast<HWND>(static_cast<std::intptr_t>(value));
-    // The handle comes from outside: only an existing window becomes the parent.
-    if (!host || !IsWindow(host)) throw Exception("Window " + ParamStr(2) + " does not exist");
+    // The handle comes from outside. When it names no window (0 among them)
+    // there is nothing to show the preview in: end at once, showing nothing.
+    if (!IsWindow(host)) {
+        Application->SetShowMainForm(false);
+        Application->Terminate();
+        return;
+    }
+    FHost = host;
     SetParentWindow(host);
     WindowProc = [this](TMessage& message) { PreviewWndProc(message); };
     RECT r{};
-    if (!GetWindowRect(host, &r)) return;
+    GetWindowRect(host, &r);
     SetClientWidth(r.right - r.left);
     SetClientHeight(r.bottom - r.top);
+    HostWatch = new TTimer(this);
+    HostWatch->SetInterval(250);
+    HostWatch->SetOnTimer([this](TObject* s) { HostWatchTimer(s); });
 }
 
 void TForm2::FormDestroy(TObject*) {
@@ -44,6 +56,7 @@ void TForm2::FormDestroy(TObject*) {
 }
 
 void TForm2::FormResize(TObject*) {
+    // Without an engine (its construction failed) there is no bitmap to size.
     if (Engine) Engine->ResizeBitmap();
 }
 
@@ -54,5 +67,12 @@ void TForm2::PreviewWndProc(TMessage& message) {
         Close();
         return;
     }
+    // The form never destroys its own window while it listens here, so this
+    // is the host taking the preview down with its window.
+    if (message.Msg == WM_DESTROY) Close();
     WndProc(message);
+}
+
+void TForm2::HostWatchTimer(TObject*) {
+    if (!IsWindow(static_cast<HWND>(FHost))) Close();
 }

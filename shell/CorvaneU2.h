@@ -4,6 +4,7 @@
 
 #include "TCorvane.h"
 #include "platform/Forms.h"
+#include "platform/Timer.h"
 
 class TForm2 : public TForm {
 public:
@@ -18,6 +19,14 @@ public:
     void FormShow(TObject* sender);
     // The window's message entry point from FormCreate on.
     void PreviewWndProc(TMessage& message);
+
+private:
+    // Every 250 ms: ends the program once the host window is gone, since a
+    // host that destroys its window need not tell the preview first.
+    void HostWatchTimer(TObject* sender);
+
+    TWindowHandle FHost = nullptr;
+    TTimer* HostWatch = nullptr;
 };
 
 extern TForm2* Form2;

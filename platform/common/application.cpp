@@ -88,7 +88,7 @@ void TApplication::ProcessMessages() { platform::backend::ProcessMessages(); }
 void TApplication::HandleMessage() { platform::backend::HandleMessage(); }
 
 void TApplication::Run() {
-    if (FMainForm) {
+    if (FMainForm && FShowMainForm) {
         Handle();
         FMainForm->Show();
     }

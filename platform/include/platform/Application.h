@@ -54,8 +54,13 @@ public:
     void ProcessMessages();
     // Waits for one message and handles it.
     void HandleMessage();
-    // Shows the main form, then handles messages until Terminate is called.
+    // Shows the main form (unless ShowMainForm is false), then handles
+    // messages until Terminate is called.
     void Run();
+    // Whether Run shows the main form (and the application's window); true
+    // until set otherwise, for example by a main form that has nothing to show.
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool show) { FShowMainForm = show; }
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
@@ -65,6 +70,7 @@ private:
     String FTitle;
     bool FTerminated = false;
     bool FShutDown = false;
+    bool FShowMainForm = true;
     TForm* FMainForm = nullptr;
     TWindowHandle FHandle = nullptr;
 };
