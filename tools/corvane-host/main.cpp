@@ -31,7 +31,8 @@ const char kHelp[] =
     "\n"
     "Commands:\n"
     "  host                host HWND outer L,T,R,B client L,T,R,B (screen coordinates)\n"
-    "  start               starts SCR /p HWND of the host; answers pid N\n"
+    "  start               starts SCR /p HWND of the host; answers pid N (one preview\n"
+    "                      at a time: the previous one must have ended)\n"
     "  start-with [TEXT]   starts SCR /p TEXT (no TEXT: \"/p\" alone); answers pid N\n"
     "  stale               a handle that names no window any more: stale HWND\n"
     "  preview [MS]        waits up to MS (default 10000) for the preview, a child\n"
@@ -243,8 +244,13 @@ std::vector<HWND> WindowsOf(DWORD pid) {
 
 void Start(Host& host, const std::wstring& arguments) {
     if (host.process) {
-        Say("error a preview was started already");
-        return;
+        if (WaitForSingleObject(host.process, 0) != WAIT_OBJECT_0) {
+            Say("error the preview still runs");
+            return;
+        }
+        CloseHandle(host.process);
+        host.process = nullptr;
+        host.pid = 0;
     }
     std::wstring line = L"\"" + host.scr + L"\" /p";
     if (!arguments.empty()) line += L" " + arguments;
@@ -350,7 +356,7 @@ bool Run(Host& host, const std::string& line) {
     } else if (c == "close") {
         Deliver(Target(host), WM_CLOSE, 0, Field(f, 1) == "post");
     } else if (c == "resize-preview") {
-        HWND preview = Preview(host);
+        HWND preview = Target(host);
         const BOOL ok = preview && SetWindowPos(preview, nullptr, 0, 0, std::atoi(Field(f, 1).c_str()),
                                                 std::atoi(Field(f, 2).c_str()), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         Say(ok ? "ok" : "error " + std::to_string(GetLastError()));
