@@ -28,6 +28,9 @@ wine_session_start() {
   # windows itself (otherwise a maximised window keeps its restored X size
   # and an activated window never gets the keyboard focus).
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+  # Start Wine's own services now, detached from our output: a service that
+  # a test's first Wine process started would keep that test's pipes open.
+  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
 }
 
 wine_session_stop() {
