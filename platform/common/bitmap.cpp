@@ -16,6 +16,7 @@ constexpr long long kMaxBytes = 0x7FFFFFFFLL;
 TBitmap::TBitmap() = default;
 
 TBitmap::~TBitmap() {
+    delete FCanvas;
     if (FStore) platform::backend::FreePixels(FStore);
 }
 
@@ -31,7 +32,7 @@ void TBitmap::Resize(int width, int height) {
     TBitmap::Store* fresh = nullptr;
     if (width > 0 && height > 0) {
         String error;
-        if (4LL * width * height > kMaxBytes) {
+        if (static_cast<long long>(width) > kMaxBytes / 4 / height) {
             error = "the image is larger than 2 GiB";
         } else {
             fresh = platform::backend::AllocatePixels(width, height, error);
@@ -55,10 +56,16 @@ void TBitmap::Resize(int width, int height) {
             std::fill(row + c, row + width, kWhite);
         }
     }
+    if (FCanvas) FCanvas->ReleaseSurface();
     if (FStore) platform::backend::FreePixels(FStore);
     FStore = fresh;
     FWidth = width;
     FHeight = height;
+}
+
+TCanvas* TBitmap::Canvas() {
+    if (!FCanvas) FCanvas = new TCanvas(this);
+    return FCanvas;
 }
 
 void* TBitmap::ScanLine(int row) const {

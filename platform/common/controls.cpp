@@ -45,10 +45,18 @@ void TWinControl::GetClientSize(int& width, int& height) const {
     height = Height();
 }
 
+void TWinControl::GetAlignRect(int& left, int& top, int& width, int& height) const {
+    left = 0;
+    top = 0;
+    GetClientSize(width, height);
+}
+
 void TWinControl::AlignControls() {
+    int left = 0;
+    int top = 0;
     int width = 0;
     int height = 0;
-    GetClientSize(width, height);
+    GetAlignRect(left, top, width, height);
     for (TControl* control : FControls)
-        if (control->Align() == alClient) control->SetBounds(0, 0, width, height);
+        if (control->Align() == alClient) control->SetBounds(left, top, width, height);
 }

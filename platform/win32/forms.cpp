@@ -7,6 +7,7 @@
 #include <map>
 
 #include "../common/backend.h"
+#include "child_windows.h"
 #include "pixel_store.h"
 #include "platform/Forms.h"
 #include "wide.h"
@@ -178,6 +179,7 @@ void TForm::CreateHandle() {
     GetWindowRect(window, &outer);
     SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
     AlignControls();
+    TWindowedControl::CreateChildHandles(this, window);
 }
 
 void TForm::DestroyHandle() {
@@ -245,6 +247,7 @@ void TForm::InvalidateChild(TControl* child) {
 
 void TForm::WndProc(TMessage& m) {
     HWND window = FHandle;
+    if (window && platform::win32::FormChildMessage(*this, window, m)) return;
     switch (m.Msg) {
         case WM_ERASEBKGND: {
             // Everything but the images' pictures: those are painted over,

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "../common/backend.h"
+#include "child_windows.h"
 
 struct TTimer::Native {
     HWND window;
@@ -66,6 +67,7 @@ void ProcessMessages() {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
+        if (platform::win32::DialogKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -75,6 +77,7 @@ void HandleMessage() {
     MSG msg;
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) return;
+    if (platform::win32::DialogKey(msg)) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
 }

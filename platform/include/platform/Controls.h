@@ -86,7 +86,10 @@ public:
 
     // The area the children live in, at (0, 0); the portable form uses its own size.
     virtual void GetClientSize(int& width, int& height) const;
-    // Gives every alClient child the whole client area.
+    // The part of the client area that alClient children fill; all of it
+    // unless the control keeps a border for itself.
+    virtual void GetAlignRect(int& left, int& top, int& width, int& height) const;
+    // Gives every alClient child the align rectangle.
     void AlignControls();
 
 private:
@@ -100,6 +103,8 @@ public:
     using TControl::TControl;
 
     TPicture* Picture() { return &FPicture; }
+    // The canvas of the picture's bitmap: what it draws becomes the bitmap's pixels.
+    TCanvas* Canvas() { return FPicture.Bitmap()->Canvas(); }
 
 private:
     TPicture FPicture;

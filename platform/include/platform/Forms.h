@@ -7,18 +7,13 @@
 #include <functional>
 
 #include "Application.h"
+#include "Canvas.h"
 #include "Controls.h"
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poScreenCenter };
-
-// Colours: 0x00BBGGRR, or a system colour index with the high byte 0xFF.
-using TColor = std::uint32_t;
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clBtnFace = 0xFF00000F;
 
 // One window message as the form's message entry point sees it. Result is
 // what the window procedure answers.
@@ -65,6 +60,8 @@ public:
 
     TColor Color() const { return FColor; }
     void SetColor(TColor color);
+    // The font of the form's controls.
+    TFont* Font() { return &FFont; }
     const String& Caption() const { return FCaption; }
     void SetCaption(const String& caption);
 
@@ -129,6 +126,7 @@ private:
     int FClientWidth = 0;
     int FClientHeight = 0;
     TColor FColor = clBtnFace;
+    TFont FFont;
     String FCaption;
     bool FVisible = false;
     bool FLoading = true;

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "Canvas.h"
 #include "Classes.h"
 
 enum TPixelFormat { pfDevice, pf32bit };
-
-class TCanvas;
 
 class TBitmap : public TObject {
 public:
@@ -32,6 +31,9 @@ public:
     // "Scan line index out of range" for a row outside the bitmap.
     void* ScanLine(int row) const;
 
+    // The canvas that draws on these pixels, made when first asked for.
+    TCanvas* Canvas();
+
     // The backend's pixel memory (a DIB section on Windows).
     struct Store;
     Store* NativeStore() const { return FStore; }
@@ -43,6 +45,7 @@ private:
     int FHeight = 0;
     TPixelFormat FPixelFormat = pfDevice;
     Store* FStore = nullptr;
+    TCanvas* FCanvas = nullptr;
 };
 
 // The image a control shows. The graphic it holds is always a bitmap.
