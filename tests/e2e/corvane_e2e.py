@@ -152,3 +152,27 @@ WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
 WM_SYSCOMMAND = 0x0112
 IDOK = 1
+
+
+def screen_signature(region, workdir):
+    """A hash of the pixels of the X display's rectangle (left, top, right, bottom)."""
+    shot = os.path.join(workdir, "shot.png")
+    env = dict(os.environ)
+    subprocess.run(["import", "-window", "root", shot], env=env, check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    left, top, right, bottom = region
+    out = os.path.join(workdir, "sig.txt")
+    with open(out, "w") as f:
+        subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                        "-format", "%#", "info:"], stdout=f, stderr=subprocess.DEVNULL, check=True, timeout=30)
+    with open(out) as f:
+        return f.read().strip()
+
+
+def process_stats(probe, pid):
+    """Working set, private bytes, threads, handles, GDI and USER objects of a process (probe "stats")."""
+    answer = probe.one("stats", pid)
+    if not answer.startswith("stats "):
+        raise RuntimeError("stats %d: %s" % (pid, answer))
+    keys = ("working_set", "private_bytes", "threads", "handles", "gdi", "user")
+    return dict(zip(keys, (int(v) for v in answer.split()[1:])))

@@ -1,6 +1,6 @@
 // Test build of the screen saver only (never shipped): arms a platform fault
-// named by CORVANE_TEST_FAULT before WinMain runs, so start-up failures can be
-// seen end to end. Depends on the platform's fault-injecting build.
+// named by CORVANE_TEST_FAULT before WinMain runs, so start-up and running
+// failures can be seen end to end. Depends on the platform's fault-injecting build.
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +14,10 @@ struct FaultPlan {
         if (!fault) return;
         if (std::strcmp(fault, "window") == 0) platform::faults::FailWindowCreation(0, 1, false);
         else if (std::strcmp(fault, "window-foreign") == 0) platform::faults::FailWindowCreation(0, 1, true);
+        else if (std::strcmp(fault, "timer") == 0) platform::faults::FailTimerArming(0, 1);
+        // "thread-start:N": the worker start after N successful ones fails, once.
+        else if (std::strncmp(fault, "thread-start:", 13) == 0)
+            platform::faults::FailThreadStarts(std::atoi(fault + 13), 1);
     }
 } plan;
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "stats.h"
+
 namespace {
 
 std::wstring Widen(const std::string& s) {
@@ -259,6 +261,9 @@ bool Run(const std::vector<std::string>& f) {
         BOOL running = FALSE;
         SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
         Say(running ? "running 1" : "running 0");
+    } else if (c == "stats") {
+        // stats PID: memory, threads and handles of a process (see stats.h).
+        Say(probe::ProcessStats(std::strtoul(Field(f, 1).c_str(), nullptr, 10)));
     } else {
         Say("error unknown command " + c);
     }
@@ -274,12 +279,16 @@ int main(int argc, char** argv) {
         Say("end");
         return 0;
     }
+    // Lines of any length (command lines of tens of thousands of characters).
     char buffer[8192];
+    std::string line;
     while (std::fgets(buffer, sizeof buffer, stdin)) {
-        std::string line(buffer);
+        line += buffer;
+        if (line.back() != '\n' && !std::feof(stdin)) continue;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (line.empty()) continue;
         const bool more = Run(Split(line));
+        line.clear();
         Say("end");
         if (!more) break;
     }
