@@ -4,6 +4,7 @@
 // one command from its arguments, and answers each with lines ending in "end".
 // Windows only; depends on nothing of the program it probes.
 #include <windows.h>
+#include <psapi.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -241,6 +242,28 @@ bool Run(const std::vector<std::string>& f) {
         Say(w ? "host " + Number(w) : "error " + std::to_string(GetLastError()));
     } else if (c == "foreground") {
         Say("foreground " + Number(GetForegroundWindow()));
+    } else if (c == "client") {
+        // client HWND: the client area in screen coordinates and the window's styles.
+        HWND w = ToWindow(Field(f, 1));
+        RECT r{};
+        if (!IsWindow(w) || !GetClientRect(w, &r)) {
+            Say("error " + std::to_string(GetLastError()));
+        } else {
+            MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+            char styles[64];
+            std::snprintf(styles, sizeof styles, " style 0x%08lX exstyle 0x%08lX",
+                          static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_STYLE)),
+                          static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_EXSTYLE)));
+            Say("client " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                std::to_string(r.bottom) + styles);
+        }
+    } else if (c == "focus") {
+        // focus HWND: the keyboard focus and the active window of the thread that owns HWND.
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const DWORD thread = GetWindowThreadProcessId(ToWindow(Field(f, 1)), nullptr);
+        if (!thread || !GetGUIThreadInfo(thread, &info)) Say("error " + std::to_string(GetLastError()));
+        else Say("focus " + Number(info.hwndFocus) + " active " + Number(info.hwndActive));
     } else if (c == "hold") {
         // hold PATH: opens the file (made if missing) with no sharing until "release PATH".
         HANDLE h = CreateFileW(Widen(Field(f, 1)).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
@@ -261,6 +284,21 @@ bool Run(const std::vector<std::string>& f) {
         BOOL running = FALSE;
         SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
         Say(running ? "running 1" : "running 0");
+    } else if (c == "modules") {
+        // modules PID: the full path of every module loaded in a process, one per line.
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                     static_cast<DWORD>(std::strtoul(Field(f, 1).c_str(), nullptr, 10)));
+        HMODULE modules[1024];
+        DWORD bytes = 0;
+        if (!process || !EnumProcessModules(process, modules, sizeof modules, &bytes)) {
+            Say("error " + std::to_string(GetLastError()));
+        } else {
+            for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 1024; ++i) {
+                wchar_t path[MAX_PATH] = {};
+                if (GetModuleFileNameExW(process, modules[i], path, MAX_PATH)) Say("module " + Narrow(path));
+            }
+        }
+        if (process) CloseHandle(process);
     } else if (c == "stats") {
         // stats PID: memory, threads and handles of a process (see stats.h).
         Say(probe::ProcessStats(std::strtoul(Field(f, 1).c_str(), nullptr, 10)));
