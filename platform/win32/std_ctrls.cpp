@@ -71,6 +71,10 @@ struct ControlWindows {
         TWindowedControl* control = platform::win32::ControlOf(window);
         WNDPROC system = control && control->FNative ? control->FNative->systemProc : nullptr;
         if (message == WM_NCDESTROY) Forget(window);
+        // The second press of a double click is a press like the first: the
+        // system's button would only report it as a double click (BS_NOTIFY,
+        // owner-drawn), so a check box clicked twice quickly would change once.
+        if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
         if (!system) return DefWindowProcW(window, message, wParam, lParam);
         return CallWindowProcW(system, window, message, wParam, lParam);
     }
