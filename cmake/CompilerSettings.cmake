@@ -27,3 +27,11 @@ elseif(CORVANE_SANITIZE STREQUAL "thread")
 elseif(NOT CORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "CORVANE_SANITIZE must be empty, address or thread")
 endif()
+
+if(CORVANE_FUZZ)
+  # Coverage for libFuzzer in every library the fuzz targets link.
+  if(WIN32 OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "CORVANE_FUZZ needs the native build with clang (preset native-fuzz)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs, with apt, everything the builds and tests need on a Debian 12
-# machine: compilers (GCC, clang, mingw-w64), CMake, Ninja, GoogleTest, Google
-# Benchmark, stb, Wine, Xvfb, xdotool, ImageMagick. Does nothing when all is there.
+# machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
+# GoogleTest, Google Benchmark, stb, Wine, Xvfb, xdotool, ImageMagick. Does
+# nothing when all is there.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build clang
+  build-essential cmake ninja-build clang libclang-rt-14-dev
   googletest libbenchmark-dev libstb-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool imagemagick x11-utils file python3

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration and runs every test:
 # native (plain, AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer),
-# win64 under Wine in a virtual X display, and the i686 build (compiled only:
-# this machine cannot run 32-bit code).
+# the libFuzzer targets (clang) for CORVANE_FUZZ_SECONDS seconds each (default
+# 25), win64 under Wine in a virtual X display, and the i686 build (compiled
+# only: this machine cannot run 32-bit code).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,6 +21,12 @@ for preset in native native-asan native-tsan; do
   build "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+
+fuzz_seconds=${CORVANE_FUZZ_SECONDS:-25}
+echo "== native-fuzz (libFuzzer, $fuzz_seconds s per target)"
+cmake --preset native-fuzz -DCORVANE_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+cmake --build --preset native-fuzz -j "$jobs"
+ctest --preset native-fuzz -j "$jobs"
 
 echo "== win32 (i686, compiled and linked only)"
 build win32
