@@ -7,7 +7,9 @@
 namespace probe {
 
 // "stats WORKING-SET PRIVATE-BYTES THREADS HANDLES GDI-OBJECTS USER-OBJECTS"
-// (bytes and counts, decimal) or "error CODE".
+// (bytes and counts, decimal) or "error CODE". Where the system does not count
+// another process's handles (Wine), HANDLES is what its process list says
+// (Wine: the entries of the handle table, which grows in powers of two).
 std::string ProcessStats(unsigned long pid);
 
 }  // namespace probe
