@@ -6,6 +6,7 @@
 # other than 0. (Handles 0 and stale ones: test_preview.py.)
 # Usage: test_bad_input.py CORVANE_SCR CORVANE_PROBE_EXE CORVANE_HOST_EXE
 import sys
+import time
 
 import corvane_e2e as e2e
 from test_preview import Host
@@ -157,6 +158,14 @@ def foreign_windows(probe, scr, dialog_scr):
             problems.append("%s: no preview; exit %r" % (what, probe.wait(pid, 0)))
             continue
         size = lambda r: (r[2] - r[0], r[3] - r[1])
+        # Another process can see the window before its create handler has
+        # given it its parent and both sides of its size: wait until it settles.
+        deadline = time.monotonic() + 5
+        while (preview.parent != target.hwnd or size(preview.rect) != size(target.rect)) and time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = [w for w in probe.windows(pid) if w.cls == "TForm2"]
+            if now:
+                preview = now[0]
         if preview.parent != target.hwnd or size(preview.rect) != size(target.rect):
             problems.append("%s: preview %r with parent %d, expected a child of %r" % (what, preview, preview.parent,
                                                                                      target))
