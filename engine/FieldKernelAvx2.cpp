@@ -56,6 +56,12 @@ CORVANE_AVX2_INLINE __m256i Words(__m256d k, __m256d u, __m256d v, __m256d& bad)
     return _mm256_castpd_si256(shifted);
 }
 
+// floor(n * f) of a flat row's low or high factors, the products rounded to
+// nearest (see FieldRowPlan.h), and that plus 2^52, whose low 32 bits are the word.
+CORVANE_AVX2_INLINE __m256d FloorOfProduct(__m256d n, const double* f) {
+    return _mm256_round_pd(_mm256_mul_pd(n, _mm256_loadu_pd(f)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
 // Eight 32-bit words from the low halves of two vectors of four 64-bit lanes, in order.
 CORVANE_AVX2_INLINE __m256i Pack(__m256i lo, __m256i hi) {
     const __m256 both = _mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
@@ -78,6 +84,36 @@ CORVANE_AVX2_INLINE void RotatedOffsets(const fast::RotatedRowPlan& p, __m256d f
     }
     u = _mm256_sub_pd(xt, _mm256_set1_pd(p.hw));
     v = _mm256_sub_pd(yt, _mm256_set1_pd(p.hh));
+}
+
+// A flat row whose plan has its factors: two multiplications instead of a
+// division per pixel. Lanes whose low and high values truncate differently are
+// redone exactly; they are rare, so the test is gathered over sixteen pixels.
+CORVANE_AVX2 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const fast::FlatRowPlan& p) {
+    const __m256d vv = _mm256_set1_pd(p.vv);
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d shift = _mm256_set1_pd(fast::kMantissaShift);
+    __m256d u = _mm256_add_pd(_mm256_set1_pd(-static_cast<double>(g.hw)), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    const std::int32_t columns = g.columns;
+    std::int32_t i = 0;
+    for (; i + 16 <= columns; i += 16) {
+        __m256d differ = _mm256_setzero_pd();
+        __m256i words[4];
+        for (int part = 0; part < 4; ++part) {
+            const __m256d n = _mm256_fmadd_pd(u, u, vv);  // exact: an integer below 2^31
+            u = _mm256_add_pd(u, four);
+            const __m256d lo = FloorOfProduct(n, p.low + i + 4 * part);
+            const __m256d hi = FloorOfProduct(n, p.high + i + 4 * part);
+            differ = _mm256_or_pd(differ, _mm256_cmp_pd(lo, hi, _CMP_NEQ_OQ));
+            words[part] = _mm256_castpd_si256(_mm256_add_pd(lo, shift));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Pack(words[0], words[1]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i + 8), Pack(words[2], words[3]));
+        if (__builtin_expect(_mm256_movemask_pd(differ) != 0, 0)) {
+            for (std::int32_t j = i; j < i + 16; ++j) row[j] = fast::FlatPixel(j, r, g, p);
+        }
+    }
+    for (; i < columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
 }
 
 template <bool kCheck>
@@ -106,10 +142,15 @@ CORVANE_AVX2 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fa
 
 }  // namespace
 
-CORVANE_AVX2 void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g) {
+CORVANE_AVX2 void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g,
+                                  const FlatFactorTable* factors) {
     fast::FlatRowPlan p;
-    if (!fast::PlanFlatRow(r, g, p)) {
+    if (!fast::PlanFlatRow(r, g, factors, p)) {
         FillRowFlatReference(row, r, g);
+        return;
+    }
+    if (p.low != nullptr) {
+        FlatRowByFactors(row, r, g, p);
         return;
     }
     const __m256d k = _mm256_set1_pd(p.k);

@@ -52,6 +52,61 @@ CORVANE_AVX512_INLINE __m256i Words(__m512d k, __m512d u, __m512d v, __mmask8& b
     return _mm512_maskz_cvtepi64_epi32(kAll, _mm512_castpd_si512(shifted));  // keeps the low 32 bits
 }
 
+// 1.5 * 2^52: RD(x + kFloorShift) is kFloorShift + floor(x) for 0 <= x < 2^51,
+// and the low 32 bits of its bit pattern are those of floor(x).
+constexpr double kFloorShift = 0x1.8p52;
+
+// kFloorShift + floor(n * f), with the product exact inside the fused operation (see FieldRowPlan.h).
+CORVANE_AVX512_INLINE __m512i FloorShifted(__m512d n, const double* f) {
+    return _mm512_castpd_si512(_mm512_fmadd_round_pd(n, _mm512_loadu_pd(f), _mm512_set1_pd(kFloorShift),
+                                                     _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
+// Redoes, exactly, the pixels of columns 0 .. end - 1 (a multiple of 8) whose
+// low and high values truncate differently.
+CORVANE_AVX512 void FixFlatRowByFactors(std::uint32_t* row, std::int32_t end, const BandGeometry& g, const fast::FlatRowPlan& p) {
+    const __m512d vv = _mm512_set1_pd(p.vv);
+    const __m512d eight = _mm512_set1_pd(8.0);
+    __m512d u = _mm512_add_pd(_mm512_set1_pd(-static_cast<double>(g.hw)),
+                              _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0));
+    for (std::int32_t i = 0; i < end; i += 8) {
+        const __m512d n = _mm512_fmadd_pd(u, u, vv);
+        const __mmask8 bad = _mm512_cmp_epi64_mask(FloorShifted(n, p.low + i), FloorShifted(n, p.high + i), _MM_CMPINT_NE);
+        for (int lane = 0; lane < 8; ++lane)
+            if (bad & (1u << lane)) row[i + lane] = PixelWord(i + lane - g.hw, p.v32, g.k);
+        u = _mm512_add_pd(u, eight);
+    }
+}
+
+// A flat row whose plan has its factors: two fused multiply-adds instead of a
+// division per pixel, sixteen pixels a step. Whether any pixel needs the exact
+// rule is gathered over the whole row and looked at once, at its end.
+CORVANE_AVX512 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const fast::FlatRowPlan& p) {
+    const __m512d vv = _mm512_set1_pd(p.vv);
+    const __m512d eight = _mm512_set1_pd(8.0);
+    // The even 32-bit halves of two vectors of 64-bit lanes, in order.
+    const __m512i lowHalves = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    __m512d u = _mm512_add_pd(_mm512_set1_pd(-static_cast<double>(g.hw)),
+                              _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0));
+    const std::int32_t columns = g.columns;
+    const double* low = p.low;
+    const double* high = p.high;
+    __m512i differ = _mm512_setzero_si512();
+    std::int32_t i = 0;
+    for (; i + 16 <= columns; i += 16) {
+        const __m512d n0 = _mm512_fmadd_pd(u, u, vv);  // exact: integers below 2^31
+        u = _mm512_add_pd(u, eight);
+        const __m512d n1 = _mm512_fmadd_pd(u, u, vv);
+        u = _mm512_add_pd(u, eight);
+        const __m512i lo0 = FloorShifted(n0, low + i), hi0 = FloorShifted(n0, high + i);
+        const __m512i lo1 = FloorShifted(n1, low + i + 8), hi1 = FloorShifted(n1, high + i + 8);
+        differ = _mm512_or_si512(differ, _mm512_or_si512(_mm512_xor_si512(lo0, hi0), _mm512_xor_si512(lo1, hi1)));
+        _mm512_storeu_si512(row + i, _mm512_permutex2var_epi32(lo0, lowHalves, lo1));
+    }
+    if (__builtin_expect(_mm512_test_epi64_mask(differ, differ) != 0, 0)) FixFlatRowByFactors(row, i, g, p);
+    for (; i < columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
+}
+
 template <bool kCheck>
 CORVANE_AVX512 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
     const __m512d k = _mm512_set1_pd(p.k);
@@ -82,10 +137,15 @@ CORVANE_AVX512 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const 
 
 }  // namespace
 
-CORVANE_AVX512 void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g) {
+CORVANE_AVX512 void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g,
+                                      const FlatFactorTable* factors) {
     fast::FlatRowPlan p;
-    if (!fast::PlanFlatRow(r, g, p)) {
+    if (!fast::PlanFlatRow(r, g, factors, p)) {
         FillRowFlatReference(row, r, g);
+        return;
+    }
+    if (p.low != nullptr) {
+        FlatRowByFactors(row, r, g, p);
         return;
     }
     const __m512d k = _mm512_set1_pd(p.k);

@@ -15,13 +15,13 @@
 
 namespace corvane::kernels {
 
-void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g);
+void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors);
 void FillRowRotatedPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
 
 #if CORVANE_X86_KERNELS
-void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g);
+void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors);
 void FillRowRotatedAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
-void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g);
+void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors);
 void FillRowRotatedAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
 #endif
 

@@ -5,9 +5,9 @@
 
 namespace corvane::kernels {
 
-void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g) {
+void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors) {
     fast::FlatRowPlan plan;
-    if (!fast::PlanFlatRow(r, g, plan)) {
+    if (!fast::PlanFlatRow(r, g, factors, plan)) {
         FillRowFlatReference(row, r, g);
         return;
     }

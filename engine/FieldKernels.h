@@ -28,7 +28,8 @@ FieldKernel ActiveFieldKernel();
 const char* FieldKernelName(FieldKernel kernel);
 
 // The row fillers of one kernel, which must be usable.
-void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g);
+void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g,
+                     const FlatFactorTable* factors = nullptr);
 void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
 
 }  // namespace corvane

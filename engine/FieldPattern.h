@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace corvane {
 
@@ -59,9 +60,35 @@ struct BandGeometry {
 void FillRowFlatReference(std::uint32_t* row, std::int32_t r, const BandGeometry& g);
 void FillRowRotatedReference(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
 
+// Two doubles just below and just above K / |s| for every s from -Reach() to
+// Reach() (both 0 for s = 0). Along a row without rotation the divisor
+// d = |u + v| runs through consecutive integers, so with this table a fast filler
+// multiplies n by contiguous runs of entries instead of dividing, and the two
+// products bracket the quotient. Built once per band for the band's rows; empty
+// (Reach() < 0) when K is not exact in double, the band is too wide for the fast
+// fillers, memory is short or double arithmetic is not strict in this build.
+class FlatFactorTable {
+public:
+    FlatFactorTable() = default;
+    // For rows firstRow .. lastRow - 1 of g.
+    FlatFactorTable(const BandGeometry& g, std::int32_t firstRow, std::int32_t lastRow);
+    std::int32_t Reach() const { return reach_; }
+    // The K the entries were made for, in double; fillers ignore a table made for another.
+    double K() const { return k_; }
+    // The entries for s, with -Reach() <= s <= Reach(): at most K/|s| (1 - 2^-51), at least K/|s| (1 + 2^-51).
+    const double* Low(std::int32_t s) const { return values_.get() + reach_ + s; }
+    const double* High(std::int32_t s) const { return values_.get() + 3 * static_cast<std::int64_t>(reach_) + 1 + s; }
+
+private:
+    std::unique_ptr<double[]> values_;
+    std::int32_t reach_ = -1;
+    double k_ = 0.0;
+};
+
 // The row fillers RenderBand uses. They give the same words as the reference
 // fillers for every input; a faster implementation may stand behind them.
-void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g);
+// `factors`, when given, may speed up flat rows its range covers.
+void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors = nullptr);
 void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
 
 }  // namespace corvane

@@ -1,9 +1,14 @@
 // The row fillers that RenderBand calls, and the run-time choice of the kernel behind them.
 // Pure arithmetic and processor feature queries; no platform code.
+#include <algorithm>
 #include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "FieldKernelEntries.h"
 #include "FieldKernels.h"
+#include "FieldRowPlan.h"
 
 namespace corvane {
 namespace {
@@ -31,6 +36,44 @@ bool ProcessorHas(FieldKernel kernel) {
 }
 
 }  // namespace
+
+FlatFactorTable::FlatFactorTable(const BandGeometry& g, std::int32_t firstRow, std::int32_t lastRow) {
+    // Entries are only worth their memory where a fast filler takes the rows
+    // (offsets up to 46340 each); wider bands divide.
+    constexpr std::int64_t kMaxReach = 1 << 17;
+    double k;
+    if (!kStrictDouble || g.columns <= 0 || lastRow <= firstRow || !fast::PhaseFactorAsDouble(g.k, k)) return;
+    const std::int64_t hw = g.hw, hh = g.hh;
+    const std::int64_t uMax = std::max(std::llabs(hw), std::llabs(static_cast<std::int64_t>(g.columns) - 1 - hw));
+    const std::int64_t vMax = std::max(std::llabs(static_cast<std::int64_t>(firstRow) - hh),
+                                       std::llabs(static_cast<std::int64_t>(lastRow) - 1 - hh));
+    const std::int64_t reach = uMax + vMax;
+    if (reach > kMaxReach) return;
+    // The low entries, then the high ones.
+    values_.reset(new (std::nothrow) double[static_cast<std::size_t>(2 * (2 * reach + 1))]);
+    if (!values_) return;
+    reach_ = static_cast<std::int32_t>(reach);
+    k_ = k;
+    double* low = values_.get() + reach_;
+    double* high = values_.get() + 3 * reach + 1;
+    low[0] = high[0] = 0.0;
+    for (std::int32_t d = 1; d <= reach_; ++d) {
+        double lo = 0.0, hi = 0.0;
+        if (k > 0.0) {
+            // f = RN(K/d) is within 2^-53 of K/d, relatively; K/d is a normal
+            // number, and each step of its bit pattern moves it by at least
+            // 2^-53 of its value: eight steps get 7 * 2^-53 > 2^-51 past K/d.
+            const double f = k / static_cast<double>(d);
+            std::uint64_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            const std::uint64_t below = bits - 8, above = bits + 8;
+            std::memcpy(&lo, &below, sizeof lo);
+            std::memcpy(&hi, &above, sizeof hi);
+        }
+        low[d] = low[-d] = lo;
+        high[d] = high[-d] = hi;
+    }
+}
 
 bool FieldKernelUsable(FieldKernel kernel) {
     switch (kernel) {
@@ -66,18 +109,19 @@ const char* FieldKernelName(FieldKernel kernel) {
     return "?";
 }
 
-void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g) {
+void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g,
+                     const FlatFactorTable* factors) {
     switch (kernel) {
 #if CORVANE_X86_KERNELS
         case FieldKernel::Avx512:
-            kernels::FillRowFlatAvx512(row, r, g);
+            kernels::FillRowFlatAvx512(row, r, g, factors);
             return;
         case FieldKernel::Avx2:
-            kernels::FillRowFlatAvx2(row, r, g);
+            kernels::FillRowFlatAvx2(row, r, g, factors);
             return;
 #endif
         case FieldKernel::Portable:
-            kernels::FillRowFlatPortable(row, r, g);
+            kernels::FillRowFlatPortable(row, r, g, factors);
             return;
         default:
             FillRowFlatReference(row, r, g);
@@ -104,8 +148,8 @@ void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, 
     }
 }
 
-void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g) {
-    FillRowFlatWith(ActiveFieldKernel(), row, r, g);
+void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors) {
+    FillRowFlatWith(ActiveFieldKernel(), row, r, g, factors);
 }
 
 void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {

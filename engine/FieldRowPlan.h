@@ -38,6 +38,25 @@ namespace corvane::fast {
 // frame has far fewer than one such pixel on average (none in 128 frames
 // sampled over the period, either rotation mode).
 //
+// Flat rows by multiplication. A plain table of RN53(1/d) would round three
+// times, qd = RN53(RN53(K*n) * RN53(1/d)), and |qd - qx| <= q (3e + 2E + O(e^2))
+// < 0.76 * 2^-51 * q would still pass the test above. FlatFactorTable does
+// better: for each d it holds two doubles
+//   lo <= (K/d)(1 - 2^-51)  and  hi >= (K/d)(1 + 2^-51)
+// (RN53(K/d), whose error is at most e, moved eight steps of its bit pattern
+// down and up; each step moves it by at least e of its value). Since
+// qx = q (1 + b), |b| <= 2E + E^2 < 2^-62, the exact products satisfy
+//   n*lo < qx < n*hi  (when K*n > 0; else all three are 0),
+// and so do their roundings: RN53(n*lo) <= n*lo (1 + e) < q (1 - 2^-51)(1 + e) < qx,
+// and likewise RN53(n*hi) > qx. When trunc of the lower and of the upper value
+// agree, every number between them, qx included, truncates alike: that is the
+// word. The AVX-512 filler gets trunc exactly, with no rounding of the products,
+// from one fused multiply-add rounded down: RD(n*lo + 1.5 * 2^52) is
+// 1.5 * 2^52 + floor(n*lo) for 0 <= n*lo < 2^51. The others round the products
+// to nearest and truncate those. The window n*(hi - lo) is 2^-49 to 2^-48
+// times q, two to four times the one above, and so is the fallback rate. For
+// d = 0 both entries are 0: both values 0, word 0.
+//
 // Word. q < 2^12 * 2^31 = 2^43 < 2^52, so trunc(qd) is an integer that double
 // holds exactly, and the low 32 bits of trunc(qd) + 2^52's bit pattern are the
 // low 32 bits of that integer: the word.
@@ -72,10 +91,14 @@ struct FlatRowPlan {
     double v;        // r - hh
     double vv;       // v * v
     std::int32_t v32;
+    // Entry i is the low / high factor for d = |u + v| at column i, when the band's table covers the row; else null.
+    const double* low;
+    const double* high;
 };
 
-// Accepts the row when every offset of it keeps n below 2^31.
-inline bool PlanFlatRow(std::int32_t r, const BandGeometry& g, FlatRowPlan& plan) {
+// Accepts the row when every offset of it keeps n below 2^31; takes the
+// row's run of `table` (which may be null) when the table covers it.
+inline bool PlanFlatRow(std::int32_t r, const BandGeometry& g, const FlatFactorTable* table, FlatRowPlan& plan) {
     if (!PhaseFactorAsDouble(g.k, plan.k)) return false;
     constexpr std::int64_t kMaxOffset = 46340;  // keeps the squares below from overflowing
     const std::int64_t hw = g.hw;
@@ -86,6 +109,14 @@ inline bool PlanFlatRow(std::int32_t r, const BandGeometry& g, FlatRowPlan& plan
     plan.v32 = static_cast<std::int32_t>(v);
     plan.v = static_cast<double>(v);
     plan.vv = static_cast<double>(v * v);
+    plan.low = plan.high = nullptr;
+    const std::int64_t first = v - hw;  // u + v at column 0
+    const std::int64_t last = first + g.columns - 1;
+    if (table != nullptr && table->K() == plan.k && g.columns > 0 && table->Reach() >= 0 &&
+        first >= -table->Reach() && last <= table->Reach()) {
+        plan.low = table->Low(static_cast<std::int32_t>(first));
+        plan.high = table->High(static_cast<std::int32_t>(first));
+    }
     return true;
 }
 
@@ -177,6 +208,16 @@ inline bool QuotientWord(double k, double u, double v, std::uint32_t& word) {
 // Pixel i of a flat row, exact: double when it decides, else the extended rule.
 inline std::uint32_t FlatPixel(std::int32_t i, std::int32_t r, const BandGeometry& g, const FlatRowPlan& p) {
     std::uint32_t word;
+    if (p.low != nullptr) {
+        const double u = static_cast<double>(i - g.hw);
+        const double n = u * u + p.vv;  // exact
+        // TruncNonNegative(x) is in [x - 1, x], and floor(x) unless x is an
+        // integer. Both giving m means m <= n*lo < qx < n*hi <= m + 1 (rounded
+        // products), so qx truncates to m.
+        const double lo = TruncNonNegative(n * p.low[i]);
+        if (lo == TruncNonNegative(n * p.high[i])) return LowWord(lo);
+        return PixelWord(i - g.hw, r - g.hh, g.k);
+    }
     if (QuotientWord(p.k, static_cast<double>(i - g.hw), p.v, word)) return word;
     return PixelWord(i - g.hw, r - g.hh, g.k);
 }

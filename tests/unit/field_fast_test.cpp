@@ -35,27 +35,37 @@ struct RowSample {
     std::vector<std::int32_t> extra;
 };
 
-// A filler under test: one kernel, or the public FillRowFlat/FillRowRotated (then `kernel` is unused).
+// A filler under test: one kernel, or the public FillRowFlat/FillRowRotated (then `kernel` is unused);
+// with `factors`, flat rows get the table of K/d factors the test passes, as RenderBand passes its band's.
 struct Filler {
     bool dispatch;
     FieldKernel kernel;
-    std::string Name() const { return dispatch ? "dispatch" : corvane::FieldKernelName(kernel); }
-    void Fill(std::uint32_t* row, std::int32_t r, const BandGeometry& g, bool rotated, Rotation rot) const {
+    bool factors;
+    std::string Name() const {
+        return std::string(dispatch ? "dispatch" : corvane::FieldKernelName(kernel)) + (factors ? "+factors" : "");
+    }
+    void Fill(std::uint32_t* row, std::int32_t r, const BandGeometry& g, bool rotated, Rotation rot,
+              const corvane::FlatFactorTable* table) const {
+        const corvane::FlatFactorTable* flatTable = factors ? table : nullptr;
         if (dispatch) {
             if (rotated) corvane::FillRowRotated(row, r, g, rot);
-            else corvane::FillRowFlat(row, r, g);
+            else corvane::FillRowFlat(row, r, g, flatTable);
         } else {
             if (rotated) corvane::FillRowRotatedWith(kernel, row, r, g, rot);
-            else corvane::FillRowFlatWith(kernel, row, r, g);
+            else corvane::FillRowFlatWith(kernel, row, r, g, flatTable);
         }
     }
 };
 
-// Every fast filler this machine can run, and the dispatch entry points.
+// Every fast filler this machine can run, and the dispatch entry points, each without and with factors.
 std::vector<Filler> FillersUnderTest() {
-    std::vector<Filler> fillers{{true, FieldKernel::Reference}};
-    for (const FieldKernel kernel : corvane::kAllFieldKernels)
-        if (kernel != FieldKernel::Reference && corvane::FieldKernelUsable(kernel)) fillers.push_back({false, kernel});
+    std::vector<Filler> fillers;
+    for (const bool factors : {false, true}) {
+        fillers.push_back({true, FieldKernel::Reference, factors});
+        for (const FieldKernel kernel : corvane::kAllFieldKernels)
+            if (kernel != FieldKernel::Reference && corvane::FieldKernelUsable(kernel))
+                fillers.push_back({false, kernel, factors});
+    }
     return fillers;
 }
 
@@ -70,13 +80,17 @@ class Comparer {
 public:
     Comparer() : fillers_(FillersUnderTest()), reported_(fillers_.size(), 0) {}
 
-    void Row(const std::string& what, std::int32_t r, const BandGeometry& g, bool rotated, Rotation rot) {
+    // `table` defaults to one made for a band of just row r, which covers it exactly.
+    void Row(const std::string& what, std::int32_t r, const BandGeometry& g, bool rotated, Rotation rot,
+             const corvane::FlatFactorTable* table = nullptr) {
         const std::size_t columns = static_cast<std::size_t>(g.columns);
         expected_.assign(columns, 0);
         FillReference(expected_.data(), r, g, rotated, rot);
+        const corvane::FlatFactorTable own = rotated || table ? corvane::FlatFactorTable() : corvane::FlatFactorTable(g, r, r + 1);
+        if (!table) table = &own;
         for (std::size_t f = 0; f < fillers_.size(); ++f) {
             actual_.assign(columns + 9, kSentinel);
-            fillers_[f].Fill(actual_.data(), r, g, rotated, rot);
+            fillers_[f].Fill(actual_.data(), r, g, rotated, rot, table);
             for (std::size_t i = 0; i < actual_.size() && reported_[f] < 4; ++i) {
                 const std::uint32_t want = i < columns ? expected_[i] : kSentinel;
                 if (actual_[i] == want) continue;
@@ -154,7 +168,7 @@ TEST_F(FieldFastTest, KnownHardPixels) {
         Comparer compare;
         for (const Filler& filler : compare.Fillers()) {
             std::fill(row.begin(), row.end(), kSentinel);
-            filler.Fill(row.data(), c.r, g, true, rot);
+            filler.Fill(row.data(), c.r, g, true, rot, nullptr);
             EXPECT_EQ(row[c.i], c.word) << filler.Name() << ", frame " << c.frame;
         }
         compare.Row(FrameName(1920, 1080, c.frame), c.r, g, true, rot);
@@ -284,6 +298,31 @@ TEST_F(FieldFastTest, HugeImagesMatchReference) {
         compare.Row(what, row.r, g, false, corvane::RotationOf(0.0f));
         for (const float angle : {0.785398185f, 2.0f, 3.14159274f})
             compare.Row(what, row.r, g, true, corvane::RotationOf(angle));
+    }
+}
+
+// Factor tables that do not fit a row: one for a band of other rows reaches
+// only some of a row's divisors, one for another frame has another K, an empty
+// one has none. The fillers must divide there and still give the reference's words.
+TEST_F(FieldFastTest, MismatchedFactorTablesMatchReference) {
+    const std::int32_t phase = corvane::AnimationStateAtFrame(2188).phase;
+    const BandGeometry g{960, 540, 1920, corvane::PhaseFactor(phase)};
+    const BandGeometry other{960, 540, 1920, corvane::PhaseFactor(phase + 1)};
+    struct Table {
+        const char* what;
+        corvane::FlatFactorTable table;
+    };
+    const Table tables[] = {
+        {"table of the centre row", corvane::FlatFactorTable(g, 540, 541)},
+        {"table of the bottom half", corvane::FlatFactorTable(g, 540, 1080)},
+        {"table of another frame", corvane::FlatFactorTable(other, 0, 1080)},
+        {"empty table", corvane::FlatFactorTable()},
+    };
+    Comparer compare;
+    for (const Table& t : tables) {
+        EXPECT_EQ(t.table.Reach() < 0, std::string(t.what) == "empty table") << t.what;
+        for (const std::int32_t r : {0, 100, 538, 539, 540, 541, 542, 1000, 1079})
+            compare.Row(t.what, r, g, false, Rotation{1.0f, 0.0f}, &t.table);
     }
 }
 
