@@ -127,7 +127,8 @@ void BM_RenderFrame(benchmark::State& state) {
     timer.Report(true);
 }
 
-// One row filler kernel over a 1080p image on one thread, to compare the kernels.
+// One row filler kernel over a 1080p image on one thread, to compare the kernels;
+// flat rows get the image's factor table, as RenderBand gives its band's.
 void BM_FillRows(benchmark::State& state) {
     platform::InitThreadFpu();
     const auto kernel = static_cast<corvane::FieldKernel>(state.range(3));
@@ -142,10 +143,11 @@ void BM_FillRows(benchmark::State& state) {
     const corvane::Rotation rot = corvane::RotationOf(s.angle);
     PixelTimer timer(state);
     timer.Run([&] {
+        const corvane::FlatFactorTable factors(g, 0, height);
         for (std::int32_t r = 0; r < height; ++r) {
             std::uint32_t* row = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
             if (Rotated(state)) corvane::FillRowRotatedWith(kernel, row, r, g, rot);
-            else corvane::FillRowFlatWith(kernel, row, r, g);
+            else corvane::FillRowFlatWith(kernel, row, r, g, &factors);
         }
     });
     state.SetLabel(corvane::FieldKernelName(kernel));
