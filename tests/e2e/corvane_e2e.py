@@ -1,12 +1,15 @@
 # Helpers of the end-to-end tests: a copy of Corvane.scr in a folder of its
-# own, and the probe (corvane-probe.exe under Wine) that starts it and looks at
-# its windows. Python 3 standard library only; runs in the Wine session that
-# the test script provides (DISPLAY, CORVANE_WINEPREFIX).
+# own, the probe (corvane-probe.exe under Wine) that starts it and looks at
+# its windows, and corvane-host, which plays the host of its preview. Python 3
+# standard library only; runs in the Wine session that the test script
+# provides (DISPLAY, CORVANE_WINEPREFIX).
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import threading
+import time
 
 WINE = "/usr/lib/wine/wine64"
 FORM_CLASSES = ("TForm1", "TForm2", "TForm3")
@@ -136,6 +139,86 @@ def box_texts(probe, box):
     return [w.text for w in probe.children(box.hwnd) if w.cls.lower() == "static" and w.text]
 
 
+def rect(text):
+    return tuple(int(v) for v in text.split(","))
+
+
+class Host:
+    """corvane-host.exe kept running: one command line in, lines up to "end" out
+    (see corvane-host --help). It ties the preview process to itself, so ending
+    it ends the preview too. `pid` is the preview's process when it was started."""
+
+    def __init__(self, host_exe, scr, outer, start=True, timeout=60):
+        self.timeout = timeout
+        args = [WINE, host_exe, "--scr", windows_path(scr), "--rect", "%d,%d,%d,%d" % outer]
+        if not start:
+            args.append("--no-start")
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     env=wine_env(), text=True, bufsize=1)
+        self.started = self.read("start") if start else None
+        pid = self.started[0].split() if self.started else []
+        self.pid = int(pid[1]) if len(pid) == 2 and pid[0] == "pid" else None
+
+    def read(self, what):
+        answer = []
+        timer = threading.Timer(self.timeout, self.proc.kill)
+        timer.start()
+        try:
+            while True:
+                out = self.proc.stdout.readline()
+                if out == "":
+                    raise RuntimeError("corvane-host ended during %r" % what)
+                out = out.rstrip("\r\n")
+                if out == "end":
+                    return answer
+                answer.append(out)
+        finally:
+            timer.cancel()
+
+    def ask(self, *fields):
+        line = " ".join(str(f) for f in fields)
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        return self.read(line)
+
+    def one(self, *fields):
+        answer = self.ask(*fields)
+        if len(answer) != 1:
+            raise RuntimeError("%r answered %r" % (fields, answer))
+        return answer[0]
+
+    def geometry(self):
+        f = self.one("host").split()
+        return int(f[1]), rect(f[3]), rect(f[5])  # handle, outer, client
+
+    def preview(self, timeout_ms=15000):
+        """(handle, outer rectangle) of the visible preview child, or None."""
+        deadline = time.monotonic() + timeout_ms / 1000.0
+        while True:
+            f = self.one("preview", timeout_ms).split()
+            if f[0] == "preview" and f[3] == "visible":
+                return int(f[1]), rect(f[2])
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.05)
+
+    def wait(self, timeout_ms=15000):
+        """(exit code, windows seen visible while waiting), or None while it runs."""
+        m = re.match(r"exit (\d+) shown (\d+)$", self.one("wait", timeout_ms))
+        return (int(m.group(1)), int(m.group(2))) if m else None
+
+    def close(self):
+        try:
+            self.ask("quit")
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
 class SaverCopy:
     """Corvane.scr copied into a fresh folder, so each test has its own settings file."""
 
@@ -176,3 +259,22 @@ def process_stats(probe, pid):
         raise RuntimeError("stats %d: %s" % (pid, answer))
     keys = ("working_set", "private_bytes", "threads", "handles", "gdi", "user")
     return dict(zip(keys, (int(v) for v in answer.split()[1:])))
+
+
+def run_captured(argv, workdir, timeout=30):
+    """(exit code, output) of a short-lived program in the Wine session's
+    environment; its output goes through a file in workdir, never a pipe."""
+    out = os.path.join(workdir, "out.txt")
+    with open(out, "w") as f:
+        code = subprocess.run(argv, stdout=f, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                              env=wine_env(), timeout=timeout).returncode
+    with open(out) as f:
+        return code, f.read()
+
+
+def report(problems, counts=""):
+    """Prints the problems and a summary line; the test's exit code."""
+    for p in problems:
+        print("FAIL", p)
+    print("%s%d problems" % (counts + ", " if counts else "", len(problems)))
+    return 1 if problems else 0

@@ -9,7 +9,6 @@ import sys
 import time
 
 import corvane_e2e as e2e
-from test_preview import Host
 
 LONG = 30000  # characters; a Windows command line holds at most 32767
 
@@ -98,7 +97,7 @@ def command_lines(probe, scr):
 
 def handles(host_exe, scr):
     problems = []
-    host = Host(host_exe, scr, (700, 200, 160, 120), start=False)
+    host = e2e.Host(host_exe, scr, (700, 200, 160, 120), start=False)
     try:
         handle = host.geometry()[0]
         for pattern, outcome, message in HANDLES:
@@ -193,10 +192,7 @@ def main():
         probe.close()
         scr.remove()
         dialog_scr.remove()
-    for p in problems:
-        print("FAIL", p)
-    print("%d problems" % len(problems))
-    return 1 if problems else 0
+    return e2e.report(problems)
 
 
 if __name__ == "__main__":

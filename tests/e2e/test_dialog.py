@@ -12,7 +12,6 @@
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -42,18 +41,13 @@ SAME = "unchanged"       # afterwards: the same bytes and modification time, or 
 class Session:
     def __init__(self, scr, probe_exe):
         self.scr, self.probe_exe = scr, probe_exe
-        self.env = e2e.wine_env()
         self.tmp = tempfile.mkdtemp(prefix="corvane-dialog-")
         self.dirs = []  # the folders of every copy started, to look for leftovers
 
     def run(self, argv, timeout=30):
-        """A short-lived program; its output goes through a file, never a pipe."""
-        out = os.path.join(self.tmp, "out.txt")
-        with open(out, "w") as f:
-            code = subprocess.run(argv, stdout=f, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                  env=self.env, timeout=timeout).returncode
-        with open(out) as f:
-            return code, f.read().strip()
+        """A short-lived program: (exit code, its output)."""
+        code, out = e2e.run_captured(argv, self.tmp, timeout)
+        return code, out.strip()
 
     def xdotool(self, *args):
         code, out = self.run(["xdotool"] + [str(a) for a in args])
@@ -668,10 +662,7 @@ def main():
             problems.append("processes left behind: %r" % left)
     finally:
         shutil.rmtree(t.tmp, ignore_errors=True)
-    for p in problems:
-        print("FAIL", p)
-    print("%d closing cases, %d unwritable cases, %d problems" % (len(CLOSING), len(UNWRITABLE), len(problems)))
-    return 1 if problems else 0
+    return e2e.report(problems, "%d closing cases, %d unwritable cases" % (len(CLOSING), len(UNWRITABLE)))
 
 
 if __name__ == "__main__":

@@ -119,9 +119,7 @@ def main():
     problems = shipped_has_no_injection(scr_path, faults_path)
     problems += timer_cannot_be_armed(faults_path, probe_exe)
     problems += worker_start_fails_while_running(faults_path, probe_exe)
-    for p in problems:
-        print("FAIL", p)
-    return 1 if problems else 0
+    return e2e.report(problems)
 
 
 if __name__ == "__main__":

@@ -67,10 +67,7 @@ def main():
     finally:
         probe.close()
         scr.remove()
-    for p in problems:
-        print("FAIL", p)
-    print("%d cases, %d problems" % (len(CASES), len(problems)))
-    return 1 if problems else 0
+    return e2e.report(problems, "%d cases" % len(CASES))
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import corvane_e2e as e2e
@@ -15,83 +14,6 @@ import corvane_e2e as e2e
 SC_CLOSE, SC_MINIMIZE, SC_MAXIMIZE, SC_SCREENSAVE, SC_KEYMENU = 0xF060, 0xF020, 0xF030, 0xF140, 0xF100
 BAD_ARGUMENT_SIZE = (193, 144)
 SCREEN = (1280, 800)  # the Wine session's display
-
-
-def rect(text):
-    return tuple(int(v) for v in text.split(","))
-
-
-class Host:
-    """corvane-host.exe kept running: one command line in, lines up to "end" out.
-    It ties the preview process to itself, so ending it ends the preview too."""
-
-    def __init__(self, host_exe, scr, outer, start=True, timeout=60):
-        self.timeout = timeout
-        args = [e2e.WINE, host_exe, "--scr", e2e.windows_path(scr), "--rect", "%d,%d,%d,%d" % outer]
-        if not start:
-            args.append("--no-start")
-        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     env=e2e.wine_env(), text=True, bufsize=1)
-        self.started = self.read("start") if start else None
-
-    def read(self, what):
-        answer = []
-        timer = threading.Timer(self.timeout, self.proc.kill)
-        timer.start()
-        try:
-            while True:
-                out = self.proc.stdout.readline()
-                if out == "":
-                    raise RuntimeError("corvane-host ended during %r" % what)
-                out = out.rstrip("\r\n")
-                if out == "end":
-                    return answer
-                answer.append(out)
-        finally:
-            timer.cancel()
-
-    def ask(self, *fields):
-        line = " ".join(str(f) for f in fields)
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-        return self.read(line)
-
-    def one(self, *fields):
-        answer = self.ask(*fields)
-        if len(answer) != 1:
-            raise RuntimeError("%r answered %r" % (fields, answer))
-        return answer[0]
-
-    def geometry(self):
-        f = self.one("host").split()
-        return int(f[1]), rect(f[3]), rect(f[5])  # handle, outer, client
-
-    def preview(self, timeout_ms=15000):
-        """(handle, outer rectangle) of the visible preview child, or None."""
-        deadline = time.monotonic() + timeout_ms / 1000.0
-        while True:
-            f = self.one("preview", timeout_ms).split()
-            if f[0] == "preview" and f[3] == "visible":
-                return int(f[1]), rect(f[2])
-            if time.monotonic() > deadline:
-                return None
-            time.sleep(0.05)
-
-    def wait(self, timeout_ms=15000):
-        """(exit code, windows seen visible while waiting), or None while it runs."""
-        m = re.match(r"exit (\d+) shown (\d+)$", self.one("wait", timeout_ms))
-        return (int(m.group(1)), int(m.group(2))) if m else None
-
-    def close(self):
-        try:
-            self.ask("quit")
-        except Exception:
-            pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
 
 
 def screenshot(region, tmp):
@@ -141,7 +63,7 @@ def placement_and_picture(host_exe, scr, tmp):
     """The preview is a child of the host at its client origin, as large as its
     outer rectangle, animating; moving and resizing the host keep its size."""
     problems = []
-    host = Host(host_exe, scr, (120, 90, 260, 190))
+    host = e2e.Host(host_exe, scr, (120, 90, 260, 190))
     try:
         handle, outer, client = host.geometry()
         found = host.preview()
@@ -209,7 +131,7 @@ def endings(host_exe, scr):
     hosts = []
     try:
         for i in range(len(ENDINGS)):
-            hosts.append(Host(host_exe, scr, (20 + 110 * (i % 5), 420 + 150 * (i // 5), 100, 80)))
+            hosts.append(e2e.Host(host_exe, scr, (20 + 110 * (i % 5), 420 + 150 * (i // 5), 100, 80)))
         for host, (command, answer) in zip(hosts, ENDINGS):
             what = " ".join(command)
             if host.preview() is None:
@@ -235,7 +157,7 @@ def endings(host_exe, scr):
 def quiet_handles(host_exe, scr):
     """A handle of 0 or one that names no window: no window, exit code 0."""
     problems = []
-    host = Host(host_exe, scr, (700, 60, 120, 90), start=False)
+    host = e2e.Host(host_exe, scr, (700, 60, 120, 90), start=False)
     try:
         stale = host.one("stale").split()[1]
         for text in ("0", stale):
@@ -262,7 +184,7 @@ def bad_arguments(host_exe, scr, tmp):
     problems = []
     for text, message in BAD_ARGUMENTS:
         what = "/p %r" % text
-        host = Host(host_exe, scr, (700, 200, 120, 90), start=False)
+        host = e2e.Host(host_exe, scr, (700, 200, 120, 90), start=False)
         try:
             host.one("start-with", text)
             box = host.ask("box", 15000)
@@ -275,7 +197,7 @@ def bad_arguments(host_exe, scr, tmp):
                 problems.append("%s: no window after the box: %r" % (what, host.ask("windows")))
                 continue
             want = (0, 0) + BAD_ARGUMENT_SIZE
-            if rect(top[2]) != want or top[4:] != ["popup", "borderless"]:
+            if e2e.rect(top[2]) != want or top[4:] != ["popup", "borderless"]:
                 problems.append("%s: window %r, expected a borderless pop-up at %r" % (what, top, want))
             if host.one("preview", 0) != "none":
                 problems.append("%s: the window is a child of the host" % what)
@@ -318,10 +240,7 @@ def main():
     finally:
         copy.remove()
         subprocess.run(["rm", "-rf", tmp])
-    for p in problems:
-        print("FAIL", p)
-    print("%d problems" % len(problems))
-    return 1 if problems else 0
+    return e2e.report(problems)
 
 
 if __name__ == "__main__":

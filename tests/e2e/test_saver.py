@@ -9,7 +9,6 @@
 import ctypes
 import ctypes.util
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -52,13 +51,9 @@ class Session:
         self.tmp = tempfile.mkdtemp(prefix="corvane-saver-")
 
     def run(self, argv, timeout=30):
-        """A short-lived program; its output goes through a file, never a pipe."""
-        out = os.path.join(self.tmp, "out.txt")
-        with open(out, "w") as f:
-            code = subprocess.run(argv, stdout=f, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                                  env=self.env, timeout=timeout).returncode
-        with open(out) as f:
-            return code, f.read()
+        """A short-lived program: (exit code, its output)."""
+        code, out = e2e.run_captured(argv, self.tmp, timeout)
+        return code, out
 
     def xdotool(self, *args):
         code, out = self.run(["xdotool"] + list(args))
@@ -351,9 +346,7 @@ def main():
         problems += closing_input(session, args)
     problems += harmless_input_then_moves(session)
     problems += without_engine(session)
-    for p in problems:
-        print("FAIL", p)
-    return 1 if problems else 0
+    return e2e.report(problems)
 
 
 if __name__ == "__main__":

@@ -81,9 +81,7 @@ def main():
     problems += start_up_failure(faults_path, probe_exe, "window",
                                  lambda texts: len(texts) == 1 and texts[0].startswith("Error creating window"))
     problems += start_up_failure(faults_path, probe_exe, "window-foreign", lambda texts: texts == [])
-    for p in problems:
-        print("FAIL", p)
-    return 1 if problems else 0
+    return e2e.report(problems)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,53 +37,6 @@ BOUNDS = {
 }
 SCREENSHOT_EVERY = 3.0  # seconds between frame readings of the saver
 HOST_RECT = (900, 560, 260, 190)
-
-
-class Host:
-    """corvane-host.exe with the preview in its window: one command line in,
-    lines up to "end" out (see corvane-host --help)."""
-
-    def __init__(self, host_exe, scr, timeout=60):
-        self.timeout = timeout
-        args = [e2e.WINE, host_exe, "--scr", e2e.windows_path(scr), "--rect", "%d,%d,%d,%d" % HOST_RECT]
-        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     env=e2e.wine_env(), text=True, bufsize=1)
-        started = self.read()
-        if len(started) != 1 or not started[0].startswith("pid "):
-            raise RuntimeError("corvane-host could not start the preview: %r" % started)
-        self.pid = int(started[0].split()[1])
-
-    def read(self):
-        answer = []
-        timer = threading.Timer(self.timeout, self.proc.kill)
-        timer.start()
-        try:
-            while True:
-                out = self.proc.stdout.readline()
-                if out == "":
-                    raise RuntimeError("corvane-host ended")
-                out = out.rstrip("\r\n")
-                if out == "end":
-                    return answer
-                answer.append(out)
-        finally:
-            timer.cancel()
-
-    def ask(self, command):
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        return self.read()
-
-    def close(self):
-        try:
-            self.ask("quit")
-        except Exception:
-            pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
 
 
 def stretch(samples, first):
@@ -137,7 +89,9 @@ def main():
     problems, lines = [], []
     runs = {"saver": [], "preview": []}
     try:
-        host = Host(host_exe, preview_copy.exe)
+        host = e2e.Host(host_exe, preview_copy.exe, HOST_RECT)
+        if host.pid is None:
+            raise RuntimeError("corvane-host could not start the preview: %r" % host.started)
         preview_pid = host.pid
         if not host.ask("preview 15000")[0].startswith("preview "):
             raise RuntimeError("no preview in the host window")
@@ -215,10 +169,7 @@ def main():
         write_samples("soak-%ds.tsv" % seconds, [(n, runs[n]) for n in ("saver", "preview")])
     for line in lines:
         print(line)
-    for p in problems:
-        print("FAIL", p)
-    print("%d problems" % len(problems))
-    return 1 if problems else 0
+    return e2e.report(problems)
 
 
 if __name__ == "__main__":
