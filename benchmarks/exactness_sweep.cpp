@@ -58,8 +58,9 @@ void CompareFrame(const Sweep& sweep, std::int64_t frame, const std::vector<corv
     const corvane::AnimationState s = corvane::AnimationStateAtFrame(static_cast<std::uint64_t>(frame));
     const corvane::BandGeometry g{sweep.width / 2, sweep.height / 2, sweep.width, corvane::PhaseFactor(s.phase)};
     const corvane::Rotation rot = corvane::RotationOf(s.angle);
-    // Flat rows run each kernel twice: dividing, and with the frame's table of K/d factors.
-    const corvane::FlatFactorTable factors(g, 0, sweep.height);
+    // Each kernel runs twice: dividing, and with the frame's table of K/d factors.
+    const corvane::FactorTable flatFactors(g, 0, sweep.height);
+    const corvane::FactorTable rotatedFactors(g, rot, 0, sweep.height);
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(sweep.width)), actual(expected.size());
     std::uint64_t count = 0;
     for (const bool rotated : {false, true}) {
@@ -77,9 +78,9 @@ void CompareFrame(const Sweep& sweep, std::int64_t frame, const std::vector<corv
         for (std::int32_t r = 0; r < sweep.height; ++r) {
             ReferenceRow(expected.data(), r, g, rotated, rot);
             for (const corvane::FieldKernel kernel : kernels)
-            for (const corvane::FlatFactorTable* table : {static_cast<const corvane::FlatFactorTable*>(nullptr), &factors}) {
-                if (rotated && table) continue;
-                if (rotated) corvane::FillRowRotatedWith(kernel, actual.data(), r, g, rot);
+            for (const corvane::FactorTable* table :
+                 {static_cast<const corvane::FactorTable*>(nullptr), rotated ? &rotatedFactors : &flatFactors}) {
+                if (rotated) corvane::FillRowRotatedWith(kernel, actual.data(), r, g, rot, table);
                 else corvane::FillRowFlatWith(kernel, actual.data(), r, g, table);
                 count += actual.size();
                 for (std::size_t i = 0; i < actual.size(); ++i) {

@@ -143,7 +143,7 @@ CORVANE_AVX2 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fa
 }  // namespace
 
 CORVANE_AVX2 void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g,
-                                  const FlatFactorTable* factors) {
+                                  const FactorTable* factors) {
     fast::FlatRowPlan p;
     if (!fast::PlanFlatRow(r, g, factors, p)) {
         FillRowFlatReference(row, r, g);
@@ -174,9 +174,10 @@ CORVANE_AVX2 void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const Band
     for (; i < g.columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
 }
 
-CORVANE_AVX2 void FillRowRotatedAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
+CORVANE_AVX2 void FillRowRotatedAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                                     const FactorTable* factors) {
     fast::RotatedRowPlan p;
-    if (!fast::PlanRotatedRow(r, g, rot, p)) {
+    if (!fast::PlanRotatedRow(r, g, rot, factors, p)) {
         FillRowRotatedReference(row, r, g, rot);
         return;
     }

@@ -39,8 +39,9 @@ CORVANE_AVX512_INLINE __mmask8 NearIntegerQuotient(__m512d q, __m512d t) {
            _mm512_cmp_pd_mask(_mm512_sub_pd(_mm512_set1_pd(1.0), f), tol, _CMP_LT_OQ);
 }
 
-// Words for exact offsets u, v (n < 2^31); `bad` gets the lanes double cannot decide.
-CORVANE_AVX512_INLINE __m256i Words(__m512d k, __m512d u, __m512d v, __mmask8& bad) {
+// Words for exact offsets u, v (n < 2^31), each in the low 32 bits of its 64-bit
+// lane; `bad` gets the lanes double cannot decide.
+CORVANE_AVX512_INLINE __m512i WideWords(__m512d k, __m512d u, __m512d v, __mmask8& bad) {
     const __m512d n = _mm512_add_pd(_mm512_mul_pd(u, u), _mm512_mul_pd(v, v));
     const __m512d d = _mm512_abs_pd(_mm512_add_pd(u, v));
     const __mmask8 nonzero = _mm512_cmp_pd_mask(d, _mm512_setzero_pd(), _CMP_NEQ_OQ);
@@ -48,8 +49,12 @@ CORVANE_AVX512_INLINE __m256i Words(__m512d k, __m512d u, __m512d v, __mmask8& b
     const __m512d q = _mm512_maskz_div_pd(nonzero, _mm512_mul_pd(k, n), d);
     const __m512d t = Trunc(q);
     bad = NearIntegerQuotient(q, t);
-    const __m512d shifted = _mm512_add_pd(t, _mm512_set1_pd(fast::kMantissaShift));
-    return _mm512_maskz_cvtepi64_epi32(kAll, _mm512_castpd_si512(shifted));  // keeps the low 32 bits
+    return _mm512_castpd_si512(_mm512_add_pd(t, _mm512_set1_pd(fast::kMantissaShift)));
+}
+
+// The same words, packed.
+CORVANE_AVX512_INLINE __m256i Words(__m512d k, __m512d u, __m512d v, __mmask8& bad) {
+    return _mm512_maskz_cvtepi64_epi32(kAll, WideWords(k, u, v, bad));  // keeps the low 32 bits
 }
 
 // 1.5 * 2^52: RD(x + kFloorShift) is kFloorShift + floor(x) for 0 <= x < 2^51,
@@ -107,29 +112,98 @@ CORVANE_AVX512 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const B
     for (; i < columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
 }
 
+// The offsets of a rotated row at eight columns fi; `bad` gets the lanes whose
+// coordinates may truncate otherwise in extended (only when the plan asks for the check).
+template <bool kCheck>
+CORVANE_AVX512_INLINE void RotatedOffsets(const fast::RotatedRowPlan& p, __m512d fi, __m512d& u, __m512d& v,
+                                          __mmask8& bad) {
+    // fi * ca is exact, so the fused form rounds x once, as the separate product and difference do.
+    const __m512d x = _mm512_fmsub_pd(fi, _mm512_set1_pd(p.ca), _mm512_set1_pd(p.a));
+    const __m512d y = _mm512_fmadd_pd(fi, _mm512_set1_pd(p.sa), _mm512_set1_pd(p.b));
+    const __m512d xt = Trunc(x);
+    const __m512d yt = Trunc(y);
+    bad = kCheck ? NearInteger(x, xt) | NearInteger(y, yt) : 0;
+    u = _mm512_sub_pd(xt, _mm512_set1_pd(p.hw));
+    v = _mm512_sub_pd(yt, _mm512_set1_pd(p.hh));
+}
+
+// s + kSumShift, for an integer |s| < 2^51, has the bit pattern kSumShiftBits + s,
+// so its low 32 bits are s.
+constexpr double kSumShift = kFloorShift;
+constexpr std::int64_t kSumShiftBits = 0x4338000000000000;  // 1.5 * 2^52
+
+// Words for eight exact offsets from the band's table, through the window of
+// sixteen entries around lane 0's s (see FieldRowPlan.h); `bad` gets the lanes
+// whose low and high values truncate differently. False, with nothing done,
+// when a lane's s falls outside the window.
+CORVANE_AVX512_INLINE bool WordsByWindow(__m512d u, __m512d v, const fast::RotatedRowPlan& p, __m512i& words,
+                                         __mmask8& bad) {
+    const __m512i sBits = _mm512_castpd_si512(_mm512_add_pd(_mm512_add_pd(u, v), _mm512_set1_pd(kSumShift)));
+    const std::int32_t first = _mm512_cvtsi512_si32(sBits) + p.window;
+    const __m512i index = _mm512_sub_epi64(sBits, _mm512_set1_epi64(kSumShiftBits + first));  // s - first
+    if (_mm512_cmp_epu64_mask(index, _mm512_set1_epi64(fast::kWindowSize - 1), _MM_CMPINT_LE) != kAll) return false;
+    const __m512d low = _mm512_permutex2var_pd(_mm512_loadu_pd(p.low + first), index, _mm512_loadu_pd(p.low + first + 8));
+    const __m512d high =
+        _mm512_permutex2var_pd(_mm512_loadu_pd(p.high + first), index, _mm512_loadu_pd(p.high + first + 8));
+    const __m512d n = _mm512_fmadd_pd(u, u, _mm512_mul_pd(v, v));  // exact: an integer below 2^31
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    const __m512i lo = _mm512_castpd_si512(_mm512_fmadd_round_pd(n, low, _mm512_set1_pd(kFloorShift), kDown));
+    const __m512i hi = _mm512_castpd_si512(_mm512_fmadd_round_pd(n, high, _mm512_set1_pd(kFloorShift), kDown));
+    bad = _mm512_cmp_epi64_mask(lo, hi, _MM_CMPINT_NE);
+    words = lo;
+    return true;
+}
+
+// Redoes, exactly, the lanes of `redo` among the eight columns from i.
+CORVANE_AVX512_INLINE void RedoRotated(std::uint32_t* row, std::int32_t i, unsigned redo, const BandGeometry& g,
+                                       const fast::RotatedRowPlan& p) {
+    if (__builtin_expect(redo != 0, 0)) {
+        for (int lane = 0; lane < 8; ++lane)
+            if (redo & (1u << lane)) row[i + lane] = fast::RotatedPixelExtended(i + lane, g, p);
+    }
+}
+
+// A rotated row whose plan has the band's table: the window's entries instead
+// of a division, sixteen pixels a step.
+template <bool kCheck>
+CORVANE_AVX512 void RotatedRowByFactors(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
+    const __m512d k = _mm512_set1_pd(p.k);
+    const __m512d eight = _mm512_set1_pd(8.0);
+    // The even 32-bit halves of two vectors of 64-bit lanes, in order.
+    const __m512i lowHalves = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    __m512d fi = _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
+    std::int32_t i = 0;
+    for (; i + 16 <= g.columns; i += 16) {
+        __m512d u, v;
+        __mmask8 badXY0, badXY1, bad0, bad1;
+        __m512i w0, w1;
+        RotatedOffsets<kCheck>(p, fi, u, v, badXY0);
+        fi = _mm512_add_pd(fi, eight);
+        if (__builtin_expect(!WordsByWindow(u, v, p, w0, bad0), 0))
+            w0 = WideWords(k, u, v, bad0);
+        RotatedOffsets<kCheck>(p, fi, u, v, badXY1);
+        fi = _mm512_add_pd(fi, eight);
+        if (__builtin_expect(!WordsByWindow(u, v, p, w1, bad1), 0))
+            w1 = WideWords(k, u, v, bad1);
+        _mm512_storeu_si512(row + i, _mm512_permutex2var_epi32(w0, lowHalves, w1));
+        RedoRotated(row, i, badXY0 | bad0, g, p);
+        RedoRotated(row, i + 8, badXY1 | bad1, g, p);
+    }
+    for (; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, p);
+}
+
 template <bool kCheck>
 CORVANE_AVX512 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
     const __m512d k = _mm512_set1_pd(p.k);
-    const __m512d ca = _mm512_set1_pd(p.ca), sa = _mm512_set1_pd(p.sa);
-    const __m512d a = _mm512_set1_pd(p.a), b = _mm512_set1_pd(p.b);
-    const __m512d hw = _mm512_set1_pd(p.hw), hh = _mm512_set1_pd(p.hh);
     const __m512d eight = _mm512_set1_pd(8.0);
     __m512d fi = _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
     std::int32_t i = 0;
     for (; i + 8 <= g.columns; i += 8) {
-        const __m512d x = _mm512_sub_pd(_mm512_mul_pd(fi, ca), a);
-        const __m512d y = _mm512_add_pd(_mm512_mul_pd(fi, sa), b);
-        const __m512d xt = Trunc(x);
-        const __m512d yt = Trunc(y);
-        __mmask8 badQ;
-        const __m256i w = Words(k, _mm512_sub_pd(xt, hw), _mm512_sub_pd(yt, hh), badQ);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), w);
-        unsigned redo = badQ;
-        if (kCheck) redo |= NearInteger(x, xt) | NearInteger(y, yt);
-        if (__builtin_expect(redo != 0, 0)) {
-            for (int lane = 0; lane < 8; ++lane)
-                if (redo & (1u << lane)) row[i + lane] = fast::RotatedPixelExtended(i + lane, g, p);
-        }
+        __m512d u, v;
+        __mmask8 badXY, badQ;
+        RotatedOffsets<kCheck>(p, fi, u, v, badXY);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Words(k, u, v, badQ));
+        RedoRotated(row, i, badXY | badQ, g, p);
         fi = _mm512_add_pd(fi, eight);
     }
     for (; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, p);
@@ -138,7 +212,7 @@ CORVANE_AVX512 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const 
 }  // namespace
 
 CORVANE_AVX512 void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g,
-                                      const FlatFactorTable* factors) {
+                                      const FactorTable* factors) {
     fast::FlatRowPlan p;
     if (!fast::PlanFlatRow(r, g, factors, p)) {
         FillRowFlatReference(row, r, g);
@@ -166,16 +240,19 @@ CORVANE_AVX512 void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const 
     for (; i < g.columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
 }
 
-CORVANE_AVX512 void FillRowRotatedAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
+CORVANE_AVX512 void FillRowRotatedAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                                         const FactorTable* factors) {
     fast::RotatedRowPlan p;
-    if (!fast::PlanRotatedRow(r, g, rot, p)) {
+    if (!fast::PlanRotatedRow(r, g, rot, factors, p)) {
         FillRowRotatedReference(row, r, g, rot);
         return;
     }
-    if (p.check) {
-        RotatedRow<true>(row, g, p);
+    if (p.low != nullptr) {
+        if (p.check) RotatedRowByFactors<true>(row, g, p);
+        else RotatedRowByFactors<false>(row, g, p);
     } else {
-        RotatedRow<false>(row, g, p);
+        if (p.check) RotatedRow<true>(row, g, p);
+        else RotatedRow<false>(row, g, p);
     }
 }
 

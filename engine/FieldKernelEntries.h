@@ -15,14 +15,17 @@
 
 namespace corvane::kernels {
 
-void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors);
-void FillRowRotatedPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
+void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors);
+void FillRowRotatedPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                            const FactorTable* factors);
 
 #if CORVANE_X86_KERNELS
-void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors);
-void FillRowRotatedAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
-void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors);
-void FillRowRotatedAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
+void FillRowFlatAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors);
+void FillRowRotatedAvx2(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                        const FactorTable* factors);
+void FillRowFlatAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors);
+void FillRowRotatedAvx512(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                          const FactorTable* factors);
 #endif
 
 }  // namespace corvane::kernels

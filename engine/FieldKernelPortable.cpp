@@ -5,7 +5,7 @@
 
 namespace corvane::kernels {
 
-void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors) {
+void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors) {
     fast::FlatRowPlan plan;
     if (!fast::PlanFlatRow(r, g, factors, plan)) {
         FillRowFlatReference(row, r, g);
@@ -14,9 +14,10 @@ void FillRowFlatPortable(std::uint32_t* row, std::int32_t r, const BandGeometry&
     for (std::int32_t i = 0; i < g.columns; ++i) row[i] = fast::FlatPixel(i, r, g, plan);
 }
 
-void FillRowRotatedPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
+void FillRowRotatedPortable(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                            const FactorTable* factors) {
     fast::RotatedRowPlan plan;
-    if (!fast::PlanRotatedRow(r, g, rot, plan)) {
+    if (!fast::PlanRotatedRow(r, g, rot, factors, plan)) {
         FillRowRotatedReference(row, r, g, rot);
         return;
     }

@@ -29,7 +29,8 @@ const char* FieldKernelName(FieldKernel kernel);
 
 // The row fillers of one kernel, which must be usable.
 void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g,
-                     const FlatFactorTable* factors = nullptr);
-void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
+                     const FactorTable* factors = nullptr);
+void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                        const FactorTable* factors = nullptr);
 
 }  // namespace corvane

@@ -61,17 +61,21 @@ void FillRowFlatReference(std::uint32_t* row, std::int32_t r, const BandGeometry
 void FillRowRotatedReference(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
 
 // Two doubles just below and just above K / |s| for every s from -Reach() to
-// Reach() (both 0 for s = 0). Along a row without rotation the divisor
-// d = |u + v| runs through consecutive integers, so with this table a fast filler
-// multiplies n by contiguous runs of entries instead of dividing, and the two
-// products bracket the quotient. Built once per band for the band's rows; empty
+// Reach() (both 0 for s = 0), where s = u + v and d = |s|. With this table a
+// fast filler multiplies n by the entries of s instead of dividing, and the two
+// products bracket the quotient. Along a row without rotation s runs through
+// consecutive integers, so a row reads a contiguous run of entries; along a
+// rotated row s moves by less than two a column, so eight columns read a
+// window of sixteen. Built once per band for the band's rows; empty
 // (Reach() < 0) when K is not exact in double, the band is too wide for the fast
 // fillers, memory is short or double arithmetic is not strict in this build.
-class FlatFactorTable {
+class FactorTable {
 public:
-    FlatFactorTable() = default;
-    // For rows firstRow .. lastRow - 1 of g.
-    FlatFactorTable(const BandGeometry& g, std::int32_t firstRow, std::int32_t lastRow);
+    FactorTable() = default;
+    // For rows firstRow .. lastRow - 1 of g without rotation.
+    FactorTable(const BandGeometry& g, std::int32_t firstRow, std::int32_t lastRow);
+    // For rows firstRow .. lastRow - 1 of g rotated by rot, with room for the windows around each row's sums.
+    FactorTable(const BandGeometry& g, Rotation rot, std::int32_t firstRow, std::int32_t lastRow);
     std::int32_t Reach() const { return reach_; }
     // The K the entries were made for, in double; fillers ignore a table made for another.
     double K() const { return k_; }
@@ -80,6 +84,7 @@ public:
     const double* High(std::int32_t s) const { return values_.get() + 3 * static_cast<std::int64_t>(reach_) + 1 + s; }
 
 private:
+    void Fill(double k, std::int64_t reach);
     std::unique_ptr<double[]> values_;
     std::int32_t reach_ = -1;
     double k_ = 0.0;
@@ -87,8 +92,9 @@ private:
 
 // The row fillers RenderBand uses. They give the same words as the reference
 // fillers for every input; a faster implementation may stand behind them.
-// `factors`, when given, may speed up flat rows its range covers.
-void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors = nullptr);
-void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot);
+// `factors`, when given, may speed up the rows its range covers.
+void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors = nullptr);
+void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                    const FactorTable* factors = nullptr);
 
 }  // namespace corvane

@@ -37,18 +37,34 @@ bool ProcessorHas(FieldKernel kernel) {
 
 }  // namespace
 
-FlatFactorTable::FlatFactorTable(const BandGeometry& g, std::int32_t firstRow, std::int32_t lastRow) {
-    // Entries are only worth their memory where a fast filler takes the rows
-    // (offsets up to 46340 each); wider bands divide.
-    constexpr std::int64_t kMaxReach = 1 << 17;
+// Entries are only worth their memory where a fast filler takes the rows
+// (offsets up to 46340 each); wider bands divide.
+constexpr std::int64_t kMaxTableReach = 1 << 17;
+
+FactorTable::FactorTable(const BandGeometry& g, std::int32_t firstRow, std::int32_t lastRow) {
     double k;
     if (!kStrictDouble || g.columns <= 0 || lastRow <= firstRow || !fast::PhaseFactorAsDouble(g.k, k)) return;
     const std::int64_t hw = g.hw, hh = g.hh;
     const std::int64_t uMax = std::max(std::llabs(hw), std::llabs(static_cast<std::int64_t>(g.columns) - 1 - hw));
     const std::int64_t vMax = std::max(std::llabs(static_cast<std::int64_t>(firstRow) - hh),
                                        std::llabs(static_cast<std::int64_t>(lastRow) - 1 - hh));
-    const std::int64_t reach = uMax + vMax;
-    if (reach > kMaxReach) return;
+    Fill(k, uMax + vMax);
+}
+
+FactorTable::FactorTable(const BandGeometry& g, Rotation rot, std::int32_t firstRow, std::int32_t lastRow) {
+    double k;
+    if (!kStrictDouble || g.columns <= 0 || lastRow <= firstRow || !fast::PhaseFactorAsDouble(g.k, k)) return;
+    // Rows the fast fillers leave to the reference need no entries.
+    double reach = -1.0;
+    for (std::int32_t r = firstRow; r < lastRow; ++r) {
+        fast::RotatedRowBounds bounds;
+        if (fast::BoundRotatedRow(r, g, rot, bounds)) reach = std::max(reach, fast::WindowReach(bounds));
+    }
+    if (reach >= 0.0) Fill(k, static_cast<std::int64_t>(reach));
+}
+
+void FactorTable::Fill(double k, std::int64_t reach) {
+    if (reach > kMaxTableReach) return;
     // The low entries, then the high ones.
     values_.reset(new (std::nothrow) double[static_cast<std::size_t>(2 * (2 * reach + 1))]);
     if (!values_) return;
@@ -110,7 +126,7 @@ const char* FieldKernelName(FieldKernel kernel) {
 }
 
 void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g,
-                     const FlatFactorTable* factors) {
+                     const FactorTable* factors) {
     switch (kernel) {
 #if CORVANE_X86_KERNELS
         case FieldKernel::Avx512:
@@ -129,18 +145,19 @@ void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, con
     }
 }
 
-void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
+void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
+                        const FactorTable* factors) {
     switch (kernel) {
 #if CORVANE_X86_KERNELS
         case FieldKernel::Avx512:
-            kernels::FillRowRotatedAvx512(row, r, g, rot);
+            kernels::FillRowRotatedAvx512(row, r, g, rot, factors);
             return;
         case FieldKernel::Avx2:
-            kernels::FillRowRotatedAvx2(row, r, g, rot);
+            kernels::FillRowRotatedAvx2(row, r, g, rot, factors);
             return;
 #endif
         case FieldKernel::Portable:
-            kernels::FillRowRotatedPortable(row, r, g, rot);
+            kernels::FillRowRotatedPortable(row, r, g, rot, factors);
             return;
         default:
             FillRowRotatedReference(row, r, g, rot);
@@ -148,12 +165,12 @@ void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, 
     }
 }
 
-void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FlatFactorTable* factors) {
+void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors) {
     FillRowFlatWith(ActiveFieldKernel(), row, r, g, factors);
 }
 
-void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
-    FillRowRotatedWith(ActiveFieldKernel(), row, r, g, rot);
+void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot, const FactorTable* factors) {
+    FillRowRotatedWith(ActiveFieldKernel(), row, r, g, rot, factors);
 }
 
 }  // namespace corvane

@@ -38,9 +38,9 @@ namespace corvane::fast {
 // frame has far fewer than one such pixel on average (none in 128 frames
 // sampled over the period, either rotation mode).
 //
-// Flat rows by multiplication. A plain table of RN53(1/d) would round three
+// Multiplication instead of division. A plain table of RN53(1/d) would round three
 // times, qd = RN53(RN53(K*n) * RN53(1/d)), and |qd - qx| <= q (3e + 2E + O(e^2))
-// < 0.76 * 2^-51 * q would still pass the test above. FlatFactorTable does
+// < 0.76 * 2^-51 * q would still pass the test above. FactorTable does
 // better: for each d it holds two doubles
 //   lo <= (K/d)(1 - 2^-51)  and  hi >= (K/d)(1 + 2^-51)
 // (RN53(K/d), whose error is at most e, moved eight steps of its bit pattern
@@ -55,7 +55,9 @@ namespace corvane::fast {
 // 1.5 * 2^52 + floor(n*lo) for 0 <= n*lo < 2^51. The others round the products
 // to nearest and truncate those. The window n*(hi - lo) is 2^-49 to 2^-48
 // times q, two to four times the one above, and so is the fallback rate. For
-// d = 0 both entries are 0: both values 0, word 0.
+// d = 0 both entries are 0: both values 0, word 0. Nothing here depends on
+// where n and d come from, so rotated rows, whose offsets are exact integers
+// too, use the same table (see the windows below).
 //
 // Word. q < 2^12 * 2^31 = 2^43 < 2^52, so trunc(qd) is an integer that double
 // holds exactly, and the low 32 bits of trunc(qd) + 2^52's bit pattern are the
@@ -98,7 +100,7 @@ struct FlatRowPlan {
 
 // Accepts the row when every offset of it keeps n below 2^31; takes the
 // row's run of `table` (which may be null) when the table covers it.
-inline bool PlanFlatRow(std::int32_t r, const BandGeometry& g, const FlatFactorTable* table, FlatRowPlan& plan) {
+inline bool PlanFlatRow(std::int32_t r, const BandGeometry& g, const FactorTable* table, FlatRowPlan& plan) {
     if (!PhaseFactorAsDouble(g.k, plan.k)) return false;
     constexpr std::int64_t kMaxOffset = 46340;  // keeps the squares below from overflowing
     const std::int64_t hw = g.hw;
@@ -131,37 +133,80 @@ inline bool SumsAreExact(float c, float a, double bound) {
     return bound <= std::ldexp(1.0, e + 30);
 }
 
+// Where a rotated row's offsets can go, for rows whose coordinates and
+// offsets stay where double is exact (or testable) and n below 2^31.
+struct RotatedRowBounds {
+    float a, b;              // float(r * sa), float(r * ca)
+    double xMax, yMax;       // strict bounds on |x| and |y| over the row
+    double uMax, vMax;       // strict bounds on |u| and |v| over the row
+};
+
+// False for rows the fast fillers leave to the reference (rows of larger images, odd rotations).
+inline bool BoundRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, RotatedRowBounds& out) {
+    if (g.columns > kMaxIndex || r > kMaxIndex || r < -kMaxIndex) return false;
+    // r*sa and r*ca are exact in double as in extended, so one rounding to float each, as the rule has it.
+    out.a = static_cast<float>(static_cast<double>(r) * rot.sa);
+    out.b = static_cast<float>(static_cast<double>(r) * rot.ca);
+    const double last = static_cast<double>(g.columns) - 1.0;
+    // The +1 covers the bounds' own rounding.
+    out.xMax = last * std::fabs(static_cast<double>(rot.ca)) + std::fabs(static_cast<double>(out.a)) + 1.0;
+    out.yMax = last * std::fabs(static_cast<double>(rot.sa)) + std::fabs(static_cast<double>(out.b)) + 1.0;
+    out.uMax = out.xMax + std::fabs(static_cast<double>(g.hw));
+    out.vMax = out.yMax + std::fabs(static_cast<double>(g.hh));
+    // Written so that NaN or infinite rotations fail it.
+    return out.uMax * out.uMax + out.vMax * out.vMax <= kMaxSquare - 65536.0;
+}
+
+// Rotated rows through a FactorTable. Eight columns of a row span little of
+// s = u + v: x and y move by ca and sa a column, so s by ca + sa, at most
+// sqrt(2) in size; the truncations add less than 2. Lane j's s lies strictly
+// between s0 + j (ca + sa) - 2 and s0 + j (ca + sa) + 2, s0 being lane 0's: for
+// ca + sa >= 0 within s0 - 1 .. s0 + 11, else within s0 - 11 .. s0 + 1. So the
+// sixteen entries from s0 + kWindowUp (or kWindowDown) hold all eight, and the
+// fillers still check each lane (a vector that falls outside divides).
+inline constexpr std::int32_t kWindowUp = -2;
+inline constexpr std::int32_t kWindowDown = -13;
+inline constexpr std::int32_t kWindowSize = 16;
+
+// The reach a table needs for a row's windows: |s| < uMax + vMax, and a window reaches 13 past s0 either way.
+inline double WindowReach(const RotatedRowBounds& bounds) {
+    return std::ceil(bounds.uMax + bounds.vMax) + kWindowSize;
+}
+
 struct RotatedRowPlan {
     double k;       // K of the frame
     double ca, sa;  // the rotation
     double a, b;    // float(r * sa), float(r * ca)
     double hw, hh;
     bool check;     // coordinates may round: test each against the nearest integer
+    // The table's entries for s = 0, when the band's table covers the row's windows; else null.
+    const double* low;
+    const double* high;
+    std::int32_t window;  // kWindowUp or kWindowDown
 };
 
 // Accepts the row when its coordinates and offsets stay where double is exact
 // (or testable) and n below 2^31; rows of larger images go to the reference.
-inline bool PlanRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, RotatedRowPlan& plan) {
+// Takes `table` (which may be null) when it covers the row's windows.
+inline bool PlanRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, const FactorTable* table,
+                           RotatedRowPlan& plan) {
     if (!PhaseFactorAsDouble(g.k, plan.k)) return false;
-    if (g.columns > kMaxIndex || r > kMaxIndex || r < -kMaxIndex) return false;
-    // r*sa and r*ca are exact in double as in extended, so one rounding to float each, as the rule has it.
-    const float a = static_cast<float>(static_cast<double>(r) * rot.sa);
-    const float b = static_cast<float>(static_cast<double>(r) * rot.ca);
-    const double last = static_cast<double>(g.columns) - 1.0;
-    // Strict bounds on |x| and |y| over the row (the +1 covers the bound's own rounding).
-    const double xMax = last * std::fabs(static_cast<double>(rot.ca)) + std::fabs(static_cast<double>(a)) + 1.0;
-    const double yMax = last * std::fabs(static_cast<double>(rot.sa)) + std::fabs(static_cast<double>(b)) + 1.0;
-    const double uMax = xMax + std::fabs(static_cast<double>(g.hw));
-    const double vMax = yMax + std::fabs(static_cast<double>(g.hh));
-    // Written so that NaN or infinite rotations fail it.
-    if (!(uMax * uMax + vMax * vMax <= kMaxSquare - 65536.0)) return false;
+    RotatedRowBounds bounds;
+    if (!BoundRotatedRow(r, g, rot, bounds)) return false;
     plan.ca = rot.ca;
     plan.sa = rot.sa;
-    plan.a = a;
-    plan.b = b;
+    plan.a = bounds.a;
+    plan.b = bounds.b;
     plan.hw = g.hw;
     plan.hh = g.hh;
-    plan.check = !SumsAreExact(rot.ca, -a, xMax) || !SumsAreExact(rot.sa, b, yMax);
+    plan.check = !SumsAreExact(rot.ca, -bounds.a, bounds.xMax) || !SumsAreExact(rot.sa, bounds.b, bounds.yMax);
+    plan.low = plan.high = nullptr;
+    plan.window = static_cast<double>(rot.ca) + static_cast<double>(rot.sa) >= 0.0 ? kWindowUp : kWindowDown;
+    if (table != nullptr && table->K() == plan.k && table->Reach() >= 0 &&
+        static_cast<double>(table->Reach()) >= WindowReach(bounds)) {
+        plan.low = table->Low(0);
+        plan.high = table->High(0);
+    }
     return true;
 }
 
@@ -240,8 +285,17 @@ inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const R
     const double xt = static_cast<double>(static_cast<std::int32_t>(x));
     const double yt = static_cast<double>(static_cast<std::int32_t>(y));
     if (p.check && (NearInteger(x, xt) || NearInteger(y, yt))) return RotatedPixelExtended(i, g, p);
+    const double u = xt - p.hw, v = yt - p.hh;
+    if (p.low != nullptr) {
+        // As FlatPixel's factors: s is an exact integer, |s| below the table's reach.
+        const auto s = static_cast<std::int32_t>(u + v);
+        const double n = u * u + v * v;  // exact
+        const double lo = TruncNonNegative(n * p.low[s]);
+        if (lo == TruncNonNegative(n * p.high[s])) return LowWord(lo);
+        return RotatedPixelExtended(i, g, p);
+    }
     std::uint32_t word;
-    if (QuotientWord(p.k, xt - p.hw, yt - p.hh, word)) return word;
+    if (QuotientWord(p.k, u, v, word)) return word;
     return RotatedPixelExtended(i, g, p);
 }
 

@@ -28,13 +28,14 @@ void TCorvane::RenderBand(std::int32_t phase, float angle, std::int32_t firstRow
     g.k = corvane::PhaseFactor(phase);
     const bool rotation = FRotation != 0;
     if (!rotation) {
-        // Owned by this worker for its band; no pixels pass through it.
-        const corvane::FlatFactorTable factors(g, firstRow, lastRow);
+        // Owned by this worker for its band (as below); no pixels pass through it.
+        const corvane::FactorTable factors(g, firstRow, lastRow);
         for (std::int32_t r = firstRow; r < lastRow; ++r)
             corvane::FillRowFlat(static_cast<std::uint32_t*>(bitmap->ScanLine(r)), r, g, &factors);
     } else {
         const corvane::Rotation rot = corvane::RotationOf(angle);
+        const corvane::FactorTable factors(g, rot, firstRow, lastRow);
         for (std::int32_t r = firstRow; r < lastRow; ++r)
-            corvane::FillRowRotated(static_cast<std::uint32_t*>(bitmap->ScanLine(r)), r, g, rot);
+            corvane::FillRowRotated(static_cast<std::uint32_t*>(bitmap->ScanLine(r)), r, g, rot, &factors);
     }
 }

@@ -36,7 +36,7 @@ struct RowSample {
 };
 
 // A filler under test: one kernel, or the public FillRowFlat/FillRowRotated (then `kernel` is unused);
-// with `factors`, flat rows get the table of K/d factors the test passes, as RenderBand passes its band's.
+// with `factors`, rows get the table of K/d factors the test passes, as RenderBand passes its band's.
 struct Filler {
     bool dispatch;
     FieldKernel kernel;
@@ -45,14 +45,14 @@ struct Filler {
         return std::string(dispatch ? "dispatch" : corvane::FieldKernelName(kernel)) + (factors ? "+factors" : "");
     }
     void Fill(std::uint32_t* row, std::int32_t r, const BandGeometry& g, bool rotated, Rotation rot,
-              const corvane::FlatFactorTable* table) const {
-        const corvane::FlatFactorTable* flatTable = factors ? table : nullptr;
+              const corvane::FactorTable* table) const {
+        const corvane::FactorTable* given = factors ? table : nullptr;
         if (dispatch) {
-            if (rotated) corvane::FillRowRotated(row, r, g, rot);
-            else corvane::FillRowFlat(row, r, g, flatTable);
+            if (rotated) corvane::FillRowRotated(row, r, g, rot, given);
+            else corvane::FillRowFlat(row, r, g, given);
         } else {
-            if (rotated) corvane::FillRowRotatedWith(kernel, row, r, g, rot);
-            else corvane::FillRowFlatWith(kernel, row, r, g, flatTable);
+            if (rotated) corvane::FillRowRotatedWith(kernel, row, r, g, rot, given);
+            else corvane::FillRowFlatWith(kernel, row, r, g, given);
         }
     }
 };
@@ -82,11 +82,13 @@ public:
 
     // `table` defaults to one made for a band of just row r, which covers it exactly.
     void Row(const std::string& what, std::int32_t r, const BandGeometry& g, bool rotated, Rotation rot,
-             const corvane::FlatFactorTable* table = nullptr) {
+             const corvane::FactorTable* table = nullptr) {
         const std::size_t columns = static_cast<std::size_t>(g.columns);
         expected_.assign(columns, 0);
         FillReference(expected_.data(), r, g, rotated, rot);
-        const corvane::FlatFactorTable own = rotated || table ? corvane::FlatFactorTable() : corvane::FlatFactorTable(g, r, r + 1);
+        const corvane::FactorTable own = table     ? corvane::FactorTable()
+                                         : rotated ? corvane::FactorTable(g, rot, r, r + 1)
+                                                   : corvane::FactorTable(g, r, r + 1);
         if (!table) table = &own;
         for (std::size_t f = 0; f < fillers_.size(); ++f) {
             actual_.assign(columns + 9, kSentinel);
@@ -302,27 +304,37 @@ TEST_F(FieldFastTest, HugeImagesMatchReference) {
 }
 
 // Factor tables that do not fit a row: one for a band of other rows reaches
-// only some of a row's divisors, one for another frame has another K, an empty
-// one has none. The fillers must divide there and still give the reference's words.
+// only some of a row's divisors, one for another frame has another K, one for
+// the other rotation mode or another angle lacks the room the row's sums need,
+// an empty one has none. The fillers must divide there and still give the
+// reference's words; every table is offered to flat and rotated rows alike.
 TEST_F(FieldFastTest, MismatchedFactorTablesMatchReference) {
-    const std::int32_t phase = corvane::AnimationStateAtFrame(2188).phase;
-    const BandGeometry g{960, 540, 1920, corvane::PhaseFactor(phase)};
-    const BandGeometry other{960, 540, 1920, corvane::PhaseFactor(phase + 1)};
+    const corvane::AnimationState state = corvane::AnimationStateAtFrame(2188);
+    const BandGeometry g{960, 540, 1920, corvane::PhaseFactor(state.phase)};
+    const BandGeometry other{960, 540, 1920, corvane::PhaseFactor(state.phase + 1)};
+    const Rotation rot = corvane::RotationOf(state.angle);
+    const Rotation square = corvane::RotationOf(0.0f);
     struct Table {
         const char* what;
-        corvane::FlatFactorTable table;
+        corvane::FactorTable table;
     };
     const Table tables[] = {
-        {"table of the centre row", corvane::FlatFactorTable(g, 540, 541)},
-        {"table of the bottom half", corvane::FlatFactorTable(g, 540, 1080)},
-        {"table of another frame", corvane::FlatFactorTable(other, 0, 1080)},
-        {"empty table", corvane::FlatFactorTable()},
+        {"table of the centre row", corvane::FactorTable(g, 540, 541)},
+        {"table of the bottom half", corvane::FactorTable(g, 540, 1080)},
+        {"table of another frame", corvane::FactorTable(other, 0, 1080)},
+        {"rotated table of the centre row", corvane::FactorTable(g, rot, 540, 541)},
+        {"rotated table of the top rows", corvane::FactorTable(g, rot, 0, 100)},
+        {"rotated table of another frame", corvane::FactorTable(other, rot, 0, 1080)},
+        {"rotated table of angle 0", corvane::FactorTable(g, square, 0, 1080)},
+        {"empty table", corvane::FactorTable()},
     };
     Comparer compare;
     for (const Table& t : tables) {
         EXPECT_EQ(t.table.Reach() < 0, std::string(t.what) == "empty table") << t.what;
-        for (const std::int32_t r : {0, 100, 538, 539, 540, 541, 542, 1000, 1079})
-            compare.Row(t.what, r, g, false, Rotation{1.0f, 0.0f}, &t.table);
+        for (const std::int32_t r : {0, 99, 100, 101, 538, 539, 540, 541, 542, 1000, 1079}) {
+            compare.Row(t.what, r, g, false, rot, &t.table);
+            compare.Row(t.what, r, g, true, rot, &t.table);
+        }
     }
 }
 
