@@ -1,9 +1,13 @@
 // Rendering speed per pixel: the 80-bit rule as a plain loop, the engine's RenderBand on one thread, its whole RenderFrame.
-// Uses the engine and the portable platform headers only; all three in one run, so their ratios can be read off directly.
+// Uses the engine and the portable platform headers only; all in one run, which ends with the ratios of RenderBand to the loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <iomanip>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +18,9 @@
 #include "TCorvane.h"
 #include "platform/Controls.h"
 #include "platform/Fpu.h"
+
+// The benchmarks are built for the native (POSIX) build only.
+#include <unistd.h>
 
 namespace {
 
@@ -55,11 +62,10 @@ private:
 
 // The rule itself, pixel after pixel, every value in extended: what a
 // straightforward renderer does. The band's constants are locals, as such a
-// loop would have them. On some processors this x87 loop runs up to fifty
-// times slower for some code placements; the fixed 64-byte alignment keeps
-// the figure from changing with unrelated edits.
-__attribute__((aligned(64))) void ReferenceImage(std::uint32_t* pixels, std::int32_t width, std::int32_t height, const corvane::AnimationState& s,
-                    bool rotated) {
+// loop would have them.
+__attribute__((always_inline)) inline void ReferenceImageBody(std::uint32_t* pixels, std::int32_t width,
+                                                              std::int32_t height, const corvane::AnimationState& s,
+                                                              bool rotated) {
     const std::int32_t hw = width / 2;
     const std::int32_t hh = height / 2;
     const corvane::Extended k = corvane::PhaseFactor(s.phase);
@@ -83,17 +89,39 @@ __attribute__((aligned(64))) void ReferenceImage(std::uint32_t* pixels, std::int
     }
 }
 
-void BM_RenderBand_Reference(benchmark::State& state) {
+// The loop built with the program's own flags. On some processors this x87
+// loop runs up to fifty times slower for some code placements; the fixed
+// 64-byte alignment keeps the figure from changing with unrelated edits.
+__attribute__((aligned(64), noinline)) void ReferenceImage(std::uint32_t* pixels, std::int32_t width, std::int32_t height,
+                                                 const corvane::AnimationState& s, bool rotated) {
+    ReferenceImageBody(pixels, width, height, s, rotated);
+}
+
+// The same loop as a compiler allowed SSE3 builds it: each truncation of an
+// extended value to an integer is one fisttp instead of two loads of the x87
+// control word around a fistp, three to four times faster here. The program's
+// builds cannot assume SSE3, but this is the stricter yardstick.
+__attribute__((aligned(64), noinline, target("sse3"))) void ReferenceImageSse3(std::uint32_t* pixels, std::int32_t width,
+                                                                   std::int32_t height,
+                                                                   const corvane::AnimationState& s, bool rotated) {
+    ReferenceImageBody(pixels, width, height, s, rotated);
+}
+
+template <void (*Image)(std::uint32_t*, std::int32_t, std::int32_t, const corvane::AnimationState&, bool)>
+void BM_Reference(benchmark::State& state) {
     platform::InitThreadFpu();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Width(state)) * static_cast<std::size_t>(Height(state)));
     const corvane::AnimationState s = corvane::AnimationStateAtFrame(kFrame);
     PixelTimer timer(state);
     timer.Run([&] {
-        ReferenceImage(pixels.data(), Width(state), Height(state), s, Rotated(state));
+        Image(pixels.data(), Width(state), Height(state), s, Rotated(state));
         benchmark::DoNotOptimize(pixels.data());
     });
     timer.Report(false);
 }
+
+void BM_RenderBand_Reference(benchmark::State& state) { BM_Reference<ReferenceImage>(state); }
+void BM_RenderBand_ReferenceSse3(benchmark::State& state) { BM_Reference<ReferenceImageSse3>(state); }
 
 // An engine drawing into an image control of the benchmark's size.
 struct Engine {
@@ -128,7 +156,7 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 
 // One row filler kernel over a 1080p image on one thread, to compare the kernels;
-// flat rows get the image's factor table, as RenderBand gives its band's.
+// the rows get the image's factor table, as RenderBand gives its band's.
 void BM_FillRows(benchmark::State& state) {
     platform::InitThreadFpu();
     const auto kernel = static_cast<corvane::FieldKernel>(state.range(3));
@@ -143,10 +171,11 @@ void BM_FillRows(benchmark::State& state) {
     const corvane::Rotation rot = corvane::RotationOf(s.angle);
     PixelTimer timer(state);
     timer.Run([&] {
-        const corvane::FlatFactorTable factors(g, 0, height);
+        const corvane::FactorTable factors =
+            Rotated(state) ? corvane::FactorTable(g, rot, 0, height) : corvane::FactorTable(g, 0, height);
         for (std::int32_t r = 0; r < height; ++r) {
             std::uint32_t* row = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-            if (Rotated(state)) corvane::FillRowRotatedWith(kernel, row, r, g, rot);
+            if (Rotated(state)) corvane::FillRowRotatedWith(kernel, row, r, g, rot, &factors);
             else corvane::FillRowFlatWith(kernel, row, r, g, &factors);
         }
     });
@@ -169,10 +198,74 @@ void Kernels(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RenderBand_Reference)->Apply(Sizes);
+BENCHMARK(BM_RenderBand_ReferenceSse3)->Apply(Sizes);
 BENCHMARK(BM_RenderBand)->Apply(Sizes);
 BENCHMARK(BM_RenderFrame)->Apply(Sizes);
 BENCHMARK(BM_FillRows)->Apply(Kernels);
 
+// The console output, followed by the ratios the figures are for: how many
+// times faster than each reference RenderBand is on one thread, per size and
+// rotation mode, from the median ns per pixel of each benchmark's runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, as the library's own console output.
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            const auto found = run.counters.find("ns_per_px");
+            if (found == run.counters.end()) continue;
+            figures_[run.run_name.args][run.run_name.function_name].push_back(found->second.value);
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        bool header = false;
+        for (auto& [args, byName] : figures_) {
+            const double band = Median(byName["BM_RenderBand"]);
+            if (band <= 0.0) continue;
+            if (!header) {
+                GetOutputStream() << "\nRenderBand on one thread, times faster than the reference loop"
+                                     " (product's flags / with SSE3):\n";
+                header = true;
+            }
+            GetOutputStream() << "  " << args << ": ";
+            for (const char* reference : {"BM_RenderBand_Reference", "BM_RenderBand_ReferenceSse3"}) {
+                const double ns = Median(byName[reference]);
+                if (ns > 0.0) GetOutputStream() << std::fixed << std::setprecision(2) << ns / band;
+                else GetOutputStream() << "-";
+                GetOutputStream() << (reference[23] == '\0' ? " / " : "\n");
+            }
+        }
+    }
+
+private:
+    static double Median(std::vector<double> values) {
+        if (values.empty()) return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    // ns per pixel by size and rotation, then by benchmark.
+    std::map<std::string, std::map<std::string, std::vector<double>>> figures_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Another --benchmark_format keeps the library's own reporter.
+    bool console = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_format=", 0) == 0 && arg != "--benchmark_format=console") console = false;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter ratios;
+    if (console) benchmark::RunSpecifiedBenchmarks(&ratios);
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
