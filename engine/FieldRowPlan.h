@@ -159,16 +159,20 @@ inline bool BoundRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot,
 
 // Rotated rows through a FactorTable. Eight columns of a row span little of
 // s = u + v: x and y move by ca and sa a column, so s by ca + sa, at most
-// sqrt(2) in size; the truncations add less than 2. Lane j's s lies strictly
-// between s0 + j (ca + sa) - 2 and s0 + j (ca + sa) + 2, s0 being lane 0's: for
-// ca + sa >= 0 within s0 - 1 .. s0 + 11, else within s0 - 11 .. s0 + 1. So the
-// sixteen entries from s0 + kWindowUp (or kWindowDown) hold all eight, and the
-// fillers still check each lane (a vector that falls outside divides).
+// sqrt(2) in size. Truncation moves each coordinate by less than 1 toward
+// zero, so between two lanes it changes a coordinate's difference by less than
+// 1, or less than 2 where the coordinate changes sign between them. With s0 the
+// sum of lane 0, lane j's s lies strictly within 3 of s0 + j (ca + sa), unless
+// both x and y change sign among the eight lanes (which only happens next to
+// the bitmap's top-left corner, the centre of the rotation): for ca + sa >= 0
+// within s0 - 2 .. s0 + 12, else within s0 - 12 .. s0 + 2. So the sixteen
+// entries from s0 + kWindowUp (or kWindowDown) hold all eight; the fillers
+// still check every lane, and a vector that falls outside divides.
 inline constexpr std::int32_t kWindowUp = -2;
 inline constexpr std::int32_t kWindowDown = -13;
 inline constexpr std::int32_t kWindowSize = 16;
 
-// The reach a table needs for a row's windows: |s| < uMax + vMax, and a window reaches 13 past s0 either way.
+// The reach a table needs for a row's windows: |s0| < uMax + vMax, and a window reaches 13 past s0 either way.
 inline double WindowReach(const RotatedRowBounds& bounds) {
     return std::ceil(bounds.uMax + bounds.vMax) + kWindowSize;
 }
