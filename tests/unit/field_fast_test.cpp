@@ -17,6 +17,7 @@
 #include "AnimationState.h"
 #include "FieldKernels.h"
 #include "FieldPattern.h"
+#include "FieldRowPlan.h"
 #include "platform/Fpu.h"
 
 namespace {
@@ -301,6 +302,37 @@ TEST_F(FieldFastTest, HugeImagesMatchReference) {
         for (const float angle : {0.785398185f, 2.0f, 3.14159274f})
             compare.Row(what, row.r, g, true, corvane::RotationOf(angle));
     }
+}
+
+// A band's own table must fit every row of its band the fast fillers take, or
+// those rows would quietly divide: the words stay right, the speed is lost.
+TEST_F(FieldFastTest, BandTablesCoverTheirRows) {
+    // Builds whose double arithmetic is not strict make no tables at all.
+    if (!corvane::FieldKernelUsable(FieldKernel::Portable)) GTEST_SKIP() << "double arithmetic is not strict here";
+    struct Band {
+        std::int32_t width, height, firstRow, lastRow;
+    };
+    const Band bands[] = {
+        {1, 1, 0, 1},          {335, 231, 0, 231},       {1920, 1080, 0, 540},
+        {1920, 1080, 540, 1080}, {3840, 2160, 1080, 2160}, {7680, 4320, 0, 2160},
+    };
+    for (const Band& band : bands)
+        for (const std::uint64_t frame : {1u, 2188u, 4096u, 5127u, 8191u}) {
+            const corvane::AnimationState state = corvane::AnimationStateAtFrame(frame);
+            const BandGeometry g{band.width / 2, band.height / 2, band.width, corvane::PhaseFactor(state.phase)};
+            const Rotation rot = corvane::RotationOf(state.angle);
+            const corvane::FactorTable flat(g, band.firstRow, band.lastRow);
+            const corvane::FactorTable rotated(g, rot, band.firstRow, band.lastRow);
+            const std::string what = FrameName(band.width, band.height, frame);
+            for (std::int32_t r = band.firstRow; r < band.lastRow; ++r) {
+                corvane::fast::FlatRowPlan flatPlan;
+                corvane::fast::RotatedRowPlan rotatedPlan;
+                ASSERT_TRUE(corvane::fast::PlanFlatRow(r, g, &flat, flatPlan)) << what << " row " << r;
+                ASSERT_TRUE(corvane::fast::PlanRotatedRow(r, g, rot, &rotated, rotatedPlan)) << what << " row " << r;
+                ASSERT_NE(flatPlan.low, nullptr) << what << " flat row " << r;
+                ASSERT_NE(rotatedPlan.low, nullptr) << what << " rotated row " << r;
+            }
+        }
 }
 
 // Factor tables that do not fit a row: one for a band of other rows reaches
