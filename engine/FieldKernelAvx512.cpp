@@ -62,10 +62,13 @@ CORVANE_AVX512_INLINE __m256i Words(__m512d k, __m512d u, __m512d v, __mmask8& b
 constexpr double kFloorShift = 0x1.8p52;
 
 // kFloorShift + floor(n * f), with the product exact inside the fused operation (see FieldRowPlan.h).
-CORVANE_AVX512_INLINE __m512i FloorShifted(__m512d n, const double* f) {
-    return _mm512_castpd_si512(_mm512_fmadd_round_pd(n, _mm512_loadu_pd(f), _mm512_set1_pd(kFloorShift),
-                                                     _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+CORVANE_AVX512_INLINE __m512i FloorShifted(__m512d n, __m512d f) {
+    return _mm512_castpd_si512(
+        _mm512_fmadd_round_pd(n, f, _mm512_set1_pd(kFloorShift), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
+
+// The same for eight consecutive factors from f.
+CORVANE_AVX512_INLINE __m512i FloorShifted(__m512d n, const double* f) { return FloorShifted(n, _mm512_loadu_pd(f)); }
 
 // Redoes, exactly, the pixels of columns 0 .. end - 1 (a multiple of 8) whose
 // low and high values truncate differently.
@@ -146,9 +149,8 @@ CORVANE_AVX512_INLINE bool WordsByWindow(__m512d u, __m512d v, const fast::Rotat
     const __m512d high =
         _mm512_permutex2var_pd(_mm512_loadu_pd(p.high + first), index, _mm512_loadu_pd(p.high + first + 8));
     const __m512d n = _mm512_fmadd_pd(u, u, _mm512_mul_pd(v, v));  // exact: an integer below 2^31
-    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
-    const __m512i lo = _mm512_castpd_si512(_mm512_fmadd_round_pd(n, low, _mm512_set1_pd(kFloorShift), kDown));
-    const __m512i hi = _mm512_castpd_si512(_mm512_fmadd_round_pd(n, high, _mm512_set1_pd(kFloorShift), kDown));
+    const __m512i lo = FloorShifted(n, low);
+    const __m512i hi = FloorShifted(n, high);
     bad = _mm512_cmp_epi64_mask(lo, hi, _MM_CMPINT_NE);
     words = lo;
     return true;

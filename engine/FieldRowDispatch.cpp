@@ -105,10 +105,13 @@ bool FieldKernelUsable(FieldKernel kernel) {
 }
 
 FieldKernel ActiveFieldKernel() {
-    if (FieldKernelUsable(FieldKernel::Avx512)) return FieldKernel::Avx512;
-    if (FieldKernelUsable(FieldKernel::Avx2)) return FieldKernel::Avx2;
-    if (FieldKernelUsable(FieldKernel::Portable)) return FieldKernel::Portable;
-    return FieldKernel::Reference;
+    // The processor does not change while the program runs: chosen once, not for every row.
+    static const FieldKernel active = [] {
+        for (const FieldKernel kernel : {FieldKernel::Avx512, FieldKernel::Avx2, FieldKernel::Portable})
+            if (FieldKernelUsable(kernel)) return kernel;
+        return FieldKernel::Reference;
+    }();
+    return active;
 }
 
 const char* FieldKernelName(FieldKernel kernel) {

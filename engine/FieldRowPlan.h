@@ -88,6 +88,11 @@ inline bool PhaseFactorAsDouble(Extended k, double& out) {
     return true;
 }
 
+// True when `table` (which may be null) was made for K = k and holds every s with |s| <= reach.
+inline bool TableCovers(const FactorTable* table, double k, double reach) {
+    return table != nullptr && table->K() == k && table->Reach() >= 0 && static_cast<double>(table->Reach()) >= reach;
+}
+
 struct FlatRowPlan {
     double k;        // K of the frame
     double v;        // r - hh
@@ -114,8 +119,7 @@ inline bool PlanFlatRow(std::int32_t r, const BandGeometry& g, const FactorTable
     plan.low = plan.high = nullptr;
     const std::int64_t first = v - hw;  // u + v at column 0
     const std::int64_t last = first + g.columns - 1;
-    if (table != nullptr && table->K() == plan.k && g.columns > 0 && table->Reach() >= 0 &&
-        first >= -table->Reach() && last <= table->Reach()) {
+    if (g.columns > 0 && TableCovers(table, plan.k, static_cast<double>(std::max(-first, last)))) {
         plan.low = table->Low(static_cast<std::int32_t>(first));
         plan.high = table->High(static_cast<std::int32_t>(first));
     }
@@ -206,8 +210,7 @@ inline bool PlanRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, 
     plan.check = !SumsAreExact(rot.ca, -bounds.a, bounds.xMax) || !SumsAreExact(rot.sa, bounds.b, bounds.yMax);
     plan.low = plan.high = nullptr;
     plan.window = static_cast<double>(rot.ca) + static_cast<double>(rot.sa) >= 0.0 ? kWindowUp : kWindowDown;
-    if (table != nullptr && table->K() == plan.k && table->Reach() >= 0 &&
-        static_cast<double>(table->Reach()) >= WindowReach(bounds)) {
+    if (TableCovers(table, plan.k, WindowReach(bounds))) {
         plan.low = table->Low(0);
         plan.high = table->High(0);
     }
@@ -254,20 +257,24 @@ inline bool QuotientWord(double k, double u, double v, std::uint32_t& word) {
     return true;
 }
 
+// The word for n (exact) between a table's low and high factors, if both
+// products truncate alike; false when only the extended rule can decide.
+// TruncNonNegative(x) is in [x - 1, x], and floor(x) unless x is an integer.
+// Both giving m means m <= n*lo < qx < n*hi <= m + 1 (rounded products), so qx
+// truncates to m.
+inline bool BracketWord(double n, double low, double high, std::uint32_t& word) {
+    const double lo = TruncNonNegative(n * low);
+    if (lo != TruncNonNegative(n * high)) return false;
+    word = LowWord(lo);
+    return true;
+}
+
 // Pixel i of a flat row, exact: double when it decides, else the extended rule.
 inline std::uint32_t FlatPixel(std::int32_t i, std::int32_t r, const BandGeometry& g, const FlatRowPlan& p) {
     std::uint32_t word;
-    if (p.low != nullptr) {
-        const double u = static_cast<double>(i - g.hw);
-        const double n = u * u + p.vv;  // exact
-        // TruncNonNegative(x) is in [x - 1, x], and floor(x) unless x is an
-        // integer. Both giving m means m <= n*lo < qx < n*hi <= m + 1 (rounded
-        // products), so qx truncates to m.
-        const double lo = TruncNonNegative(n * p.low[i]);
-        if (lo == TruncNonNegative(n * p.high[i])) return LowWord(lo);
-        return PixelWord(i - g.hw, r - g.hh, g.k);
-    }
-    if (QuotientWord(p.k, static_cast<double>(i - g.hw), p.v, word)) return word;
+    const double u = static_cast<double>(i - g.hw);
+    if (p.low != nullptr ? BracketWord(u * u + p.vv, p.low[i], p.high[i], word) : QuotientWord(p.k, u, p.v, word))
+        return word;
     return PixelWord(i - g.hw, r - g.hh, g.k);
 }
 
@@ -290,16 +297,14 @@ inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const R
     const double yt = static_cast<double>(static_cast<std::int32_t>(y));
     if (p.check && (NearInteger(x, xt) || NearInteger(y, yt))) return RotatedPixelExtended(i, g, p);
     const double u = xt - p.hw, v = yt - p.hh;
-    if (p.low != nullptr) {
-        // As FlatPixel's factors: s is an exact integer, |s| below the table's reach.
-        const auto s = static_cast<std::int32_t>(u + v);
-        const double n = u * u + v * v;  // exact
-        const double lo = TruncNonNegative(n * p.low[s]);
-        if (lo == TruncNonNegative(n * p.high[s])) return LowWord(lo);
-        return RotatedPixelExtended(i, g, p);
-    }
     std::uint32_t word;
-    if (QuotientWord(p.k, u, v, word)) return word;
+    if (p.low != nullptr) {
+        // s is an exact integer, |s| below the table's reach; n is exact.
+        const auto s = static_cast<std::int32_t>(u + v);
+        if (BracketWord(u * u + v * v, p.low[s], p.high[s], word)) return word;
+    } else if (QuotientWord(p.k, u, v, word)) {
+        return word;
+    }
     return RotatedPixelExtended(i, g, p);
 }
 
