@@ -47,29 +47,27 @@ class Window:
         return "<%s %r %d %s>" % (self.cls, self.text, self.hwnd, self.rect)
 
 
-class Probe:
-    """corvane-probe.exe kept running: one command line in, lines up to "end" out."""
+class LineProgram:
+    """A Windows console program kept running under Wine: one command line in,
+    lines up to "end" out. A program that does not answer within `timeout`
+    seconds is killed, and the question raises."""
 
-    def __init__(self, probe_exe, timeout=60, extra_env=None):
+    def __init__(self, name, args, separator, timeout, env):
+        self.name = name
+        self.separator = separator
         self.timeout = timeout
-        env = wine_env()
-        env.update(extra_env or {})
-        self.proc = subprocess.Popen([WINE, probe_exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([WINE] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, env=env, text=True, bufsize=1)
-        self.started = []
 
-    def ask(self, *fields):
-        line = "\t".join(str(f) for f in fields)
+    def read(self, what):
         answer = []
         timer = threading.Timer(self.timeout, self.proc.kill)
         timer.start()
         try:
-            self.proc.stdin.write(line + "\n")
-            self.proc.stdin.flush()
             while True:
                 out = self.proc.stdout.readline()
                 if out == "":
-                    raise RuntimeError("probe ended during %r" % line)
+                    raise RuntimeError("%s ended during %r" % (self.name, what))
                 out = out.rstrip("\r\n")
                 if out == "end":
                     return answer
@@ -77,11 +75,27 @@ class Probe:
         finally:
             timer.cancel()
 
+    def ask(self, *fields):
+        line = self.separator.join(str(f) for f in fields)
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        return self.read(line)
+
     def one(self, *fields):
         answer = self.ask(*fields)
         if len(answer) != 1:
             raise RuntimeError("%r answered %r" % (fields, answer))
         return answer[0]
+
+
+class Probe(LineProgram):
+    """corvane-probe.exe, its fields separated by tabs."""
+
+    def __init__(self, probe_exe, timeout=60, extra_env=None):
+        env = wine_env()
+        env.update(extra_env or {})
+        super().__init__("probe", [probe_exe], "\t", timeout, env)
+        self.started = []
 
     def start(self, exe, raw_arguments=None):
         fields = ["start", windows_path(exe)] + ([raw_arguments] if raw_arguments is not None else [])
@@ -143,49 +157,19 @@ def rect(text):
     return tuple(int(v) for v in text.split(","))
 
 
-class Host:
-    """corvane-host.exe kept running: one command line in, lines up to "end" out
-    (see corvane-host --help). It ties the preview process to itself, so ending
-    it ends the preview too. `pid` is the preview's process when it was started."""
+class Host(LineProgram):
+    """corvane-host.exe, its fields separated by blanks (see corvane-host --help).
+    It ties the preview process to itself, so ending it ends the preview too.
+    `pid` is the preview's process when it was started."""
 
     def __init__(self, host_exe, scr, outer, start=True, timeout=60):
-        self.timeout = timeout
-        args = [WINE, host_exe, "--scr", windows_path(scr), "--rect", "%d,%d,%d,%d" % outer]
+        args = [host_exe, "--scr", windows_path(scr), "--rect", "%d,%d,%d,%d" % outer]
         if not start:
             args.append("--no-start")
-        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     env=wine_env(), text=True, bufsize=1)
+        super().__init__("corvane-host", args, " ", timeout, wine_env())
         self.started = self.read("start") if start else None
         pid = self.started[0].split() if self.started else []
         self.pid = int(pid[1]) if len(pid) == 2 and pid[0] == "pid" else None
-
-    def read(self, what):
-        answer = []
-        timer = threading.Timer(self.timeout, self.proc.kill)
-        timer.start()
-        try:
-            while True:
-                out = self.proc.stdout.readline()
-                if out == "":
-                    raise RuntimeError("corvane-host ended during %r" % what)
-                out = out.rstrip("\r\n")
-                if out == "end":
-                    return answer
-                answer.append(out)
-        finally:
-            timer.cancel()
-
-    def ask(self, *fields):
-        line = " ".join(str(f) for f in fields)
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-        return self.read(line)
-
-    def one(self, *fields):
-        answer = self.ask(*fields)
-        if len(answer) != 1:
-            raise RuntimeError("%r answered %r" % (fields, answer))
-        return answer[0]
 
     def geometry(self):
         f = self.one("host").split()
@@ -206,6 +190,14 @@ class Host:
         """(exit code, windows seen visible while waiting), or None while it runs."""
         m = re.match(r"exit (\d+) shown (\d+)$", self.one("wait", timeout_ms))
         return (int(m.group(1)), int(m.group(2))) if m else None
+
+    def close_preview(self, what):
+        """Posts WM_CLOSE to the preview and waits for it: a problem text, or None when it ended with exit code 0."""
+        got = self.one("close", "post")
+        code = self.wait(15000)
+        if got != "ok" or code is None or code[0] != 0:
+            return "%s: WM_CLOSE answered %r, exit %r" % (what, got, code)
+        return None
 
     def close(self):
         try:

@@ -123,10 +123,9 @@ def handles(host_exe, scr):
                 host.one("dismiss")
                 if host.one("top", 15000).split()[0] != "top":
                     problems.append("%s: no window after the box" % what)
-            got = host.one("close", "post")
-            code = host.wait(15000)
-            if got != "ok" or code is None or code[0] != 0:
-                problems.append("%s: WM_CLOSE answered %r, exit %r" % (what, got, code))
+            problem = host.close_preview(what)
+            if problem:
+                problems.append(problem)
     finally:
         host.close()
     print("%d preview handles tried" % len(HANDLES))

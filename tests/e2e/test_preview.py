@@ -218,10 +218,9 @@ def bad_arguments(host_exe, scr, tmp):
                 corner = screenshot((240, 180, 80, 60), tmp)
                 if lit(corner) < 0.5:
                     problems.append("%s: the new corner of the window stays black" % what)
-            got = host.one("close", "post")
-            code = host.wait(15000)
-            if got != "ok" or code is None or code[0] != 0:
-                problems.append("%s: WM_CLOSE answered %r, exit %r" % (what, got, code))
+            problem = host.close_preview(what)
+            if problem:
+                problems.append(problem)
         finally:
             host.close()
     return problems
