@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -232,17 +233,21 @@ public:
                                      " (product's flags / with SSE3):\n";
                 header = true;
             }
-            GetOutputStream() << "  " << args << ": ";
-            for (const char* reference : {"BM_RenderBand_Reference", "BM_RenderBand_ReferenceSse3"}) {
-                const double ns = Median(byName[reference]);
-                if (ns > 0.0) GetOutputStream() << std::fixed << std::setprecision(2) << ns / band;
-                else GetOutputStream() << "-";
-                GetOutputStream() << (reference[23] == '\0' ? " / " : "\n");
-            }
+            GetOutputStream() << "  " << args << ": " << Ratio(byName["BM_RenderBand_Reference"], band) << " / "
+                              << Ratio(byName["BM_RenderBand_ReferenceSse3"], band) << "\n";
         }
     }
 
 private:
+    // How many times `band` ns per pixel is faster than the median of `reference`, or "-" without runs.
+    static std::string Ratio(const std::vector<double>& reference, double band) {
+        const double ns = Median(reference);
+        if (ns <= 0.0) return "-";
+        std::ostringstream out;
+        out << std::fixed << std::setprecision(2) << ns / band;
+        return out.str();
+    }
+
     static double Median(std::vector<double> values) {
         if (values.empty()) return 0.0;
         std::sort(values.begin(), values.end());
