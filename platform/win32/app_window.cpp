@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "../common/backend.h"
+#include "callback_guard.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "wide.h"
@@ -17,10 +18,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
         try {
             if (Application->MainForm()) Application->MainForm()->Close();
         } catch (...) {
-            try {
-                Application->HandleException(Application);
-            } catch (...) {
-            }
+            platform::win32::ReportInCallback(Application);
         }
         return 0;
     }

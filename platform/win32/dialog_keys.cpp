@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "callback_guard.h"
 #include "child_windows.h"
 #include "platform/Forms.h"
 
@@ -39,10 +40,7 @@ void ClickButton(TButton* button) {
     try {
         button->Click();
     } catch (...) {
-        try {
-            Application->HandleException(button);
-        } catch (...) {
-        }
+        platform::win32::ReportInCallback(button);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "../common/backend.h"
+#include "callback_guard.h"
 #include "child_windows.h"
 #include "pixel_store.h"
 #include "platform/Forms.h"
@@ -122,10 +123,7 @@ struct FormWindows {
         try {
             form->WindowProc(m);
         } catch (...) {
-            try {
-                Application->HandleException(form);
-            } catch (...) {
-            }
+            platform::win32::ReportInCallback(form);
             return 0;
         }
         if (message == WM_NCDESTROY) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "callback_guard.h"
 #include "child_windows.h"
 #include "gdi_font.h"
 #include "pixel_store.h"
@@ -111,10 +112,7 @@ struct ControlWindows {
                     default: break;
                 }
         } catch (...) {
-            try {
-                Application->HandleException(panel);
-            } catch (...) {
-            }
+            platform::win32::ReportInCallback(panel);
             return 0;
         }
         if (message == WM_NCDESTROY) Forget(window);
