@@ -23,7 +23,9 @@ MIB = 1024 * 1024
 # Growth allowed after the warm-up: the median of the last stretch of samples
 # against the median of the first stretch after the warm-up (a stretch is a
 # tenth of the measured time, at least five samples). Workers live only
-# within a frame, so the median thread count has no room to grow.
+# within a frame and a sample may fall inside one, so for threads each stretch
+# counts its fewest, the threads that stay between frames: those have no room
+# to grow.
 BOUNDS = {
     "working_set": 4 * MIB,
     "private_bytes": 2 * MIB,
@@ -37,6 +39,10 @@ BOUNDS = {
 }
 SCREENSHOT_EVERY = 3.0  # seconds between frame readings of the saver
 HOST_RECT = (900, 560, 260, 190)
+
+
+# How a stretch's samples of a counter become one figure.
+STATISTIC = {"threads": min}
 
 
 def stretch(samples, first):
@@ -54,8 +60,9 @@ def judge(name, samples, warmup):
     lines.append("  %-18s %14s %14s %14s %14s %12s %12s" % ("counter", "first", "after warm-up", "end", "max",
                                                             "growth", "bound"))
     for key, what in COUNTERS:
-        start = statistics.median(s[key] for s in stretch(measured, True))
-        end = statistics.median(s[key] for s in stretch(measured, False))
+        figure = STATISTIC.get(key, statistics.median)
+        start = figure([s[key] for s in stretch(measured, True)])
+        end = figure([s[key] for s in stretch(measured, False)])
         growth = end - start
         verdict = "ok" if growth <= BOUNDS[key] else "GROWS"
         lines.append("  %-18s %14d %14d %14d %14d %12d %12d %s" % (key, samples[0][1][key], start, end,
