@@ -87,6 +87,18 @@ class LineProgram:
             raise RuntimeError("%r answered %r" % (fields, answer))
         return answer[0]
 
+    def close(self):
+        """Asks the program to quit; kills it when it does not end within ten seconds."""
+        try:
+            self.ask("quit")
+        except Exception:
+            pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
 
 class Probe(LineProgram):
     """corvane-probe.exe, its fields separated by tabs."""
@@ -130,13 +142,9 @@ class Probe(LineProgram):
             for pid in self.started:
                 if self.wait(pid, 0) is None:
                     self.one("kill", pid)
-            self.ask("quit")
         except Exception:
             pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        super().close()
 
 
 def form_windows(windows):
@@ -198,17 +206,6 @@ class Host(LineProgram):
         if got != "ok" or code is None or code[0] != 0:
             return "%s: WM_CLOSE answered %r, exit %r" % (what, got, code)
         return None
-
-    def close(self):
-        try:
-            self.ask("quit")
-        except Exception:
-            pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
 
 
 class SaverCopy:
