@@ -41,7 +41,6 @@ if [ -s "$tmp/wixl.log" ]; then
 fi
 
 # What wixl 0.101 has no element or attribute for:
-# - RemoveFolder's Directory (its second entry is %LOCALAPPDATA%\Programs);
 # - RemoveFile: the settings file Corvane.ini goes on uninstall;
 # - MajorUpgrade's Schedule: the older version is removed after the new one
 #   is installed (afterInstallFinalize). The two share the component, which
@@ -49,7 +48,6 @@ fi
 #   has goes with the old one;
 # - ARPINSTALLLOCATION: the folder shown with the entry under installed apps.
 msibuild "$tmp/package.msi" \
-  -q "UPDATE RemoveFile SET DirProperty='ProgramsFolder' WHERE FileKey='RemoveProgramsFolder'" \
   -q "INSERT INTO RemoveFile (FileKey, Component_, FileName, DirProperty, InstallMode) VALUES ('RemoveSettingsFile', 'Saver', 'Corvane.ini', 'INSTALLDIR', 2)" \
   -q "UPDATE InstallExecuteSequence SET Sequence=6601 WHERE Action='RemoveExistingProducts'" \
   -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('SetARPINSTALLLOCATION', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')" \
