@@ -34,7 +34,8 @@ UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
 
 class Bench:
-    """A fresh Wine prefix with its own wineserver, in the session's X display."""
+    """A fresh Wine prefix with its own wineserver, in the session's X display;
+    removed again when the test ends."""
 
     def __init__(self, loader, arch, prefix, workdir):
         self.loader, self.arch, self.prefix, self.workdir = loader, arch, prefix, workdir
@@ -43,6 +44,14 @@ class Bench:
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         shutil.rmtree(prefix, ignore_errors=True)
         os.makedirs(prefix)
+        try:
+            self.boot()
+        except BaseException:
+            self.stop()
+            raise
+
+    def boot(self):
+        prefix = self.prefix
         self.run(["wineboot", "-i"], timeout=300)
         subprocess.run([self.server, "-w"], env=self.env, timeout=300)
         subprocess.run([self.server, "-p"], env=self.env, timeout=60)
@@ -125,7 +134,9 @@ class Bench:
         return found
 
     def stop(self):
+        """Ends the prefix's wineserver and removes the prefix."""
         subprocess.run([self.server, "-k"], env=self.env, timeout=60)
+        shutil.rmtree(self.prefix, ignore_errors=True)
 
 
 def product_code(msi):
@@ -151,7 +162,11 @@ class Test:
         # The probe and its helpers run in this prefix, with this loader.
         os.environ["CORVANE_WINEPREFIX"] = args.prefix
         e2e.WINE = args.loader
-        self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
+        try:
+            self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
+        except BaseException:
+            self.bench.stop()
+            raise
         self.codes = {args.version: product_code(args.msi), args.upgrade_version: product_code(args.upgrade_msi)}
 
     def check(self, ok, text):
