@@ -40,9 +40,9 @@ include(CPack)
 function(corvane_add_msi target scr_target version output)
   add_custom_command(OUTPUT ${output}
     COMMAND bash ${packaging_dir}/build-msi.sh ${CORVANE_MSI_ARCH} ${version} $<TARGET_FILE:${scr_target}>
-            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${output}
+            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt ${output}
     DEPENDS ${scr_target} ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh
-            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico
+            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
     COMMENT "Building ${output}" VERBATIM)
   add_custom_target(${target} DEPENDS ${output})
 endfunction()

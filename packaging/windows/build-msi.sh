@@ -2,13 +2,13 @@
 # Builds the Windows Installer package of Corvane XE with wixl (msitools) from
 # packaging/windows/Corvane.wxs, then adds with msibuild what wixl cannot
 # express. Called by the build (cmake/PackagingWindows.cmake).
-# Usage: build-msi.sh x86|x64 VERSION CORVANE_SCR ICON OUTPUT.msi
+# Usage: build-msi.sh x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi
 set -euo pipefail
-if [ $# -ne 5 ]; then
-  echo "usage: $0 x86|x64 VERSION CORVANE_SCR ICON OUTPUT.msi" >&2
+if [ $# -ne 6 ]; then
+  echo "usage: $0 x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi" >&2
   exit 2
 fi
-arch=$1 version=$2 scr=$3 icon=$4 output=$5
+arch=$1 version=$2 scr=$3 icon=$4 notices=$5 output=$6
 case "$arch" in
   x86) win64=no ;;
   x64) win64=yes ;;
@@ -18,7 +18,7 @@ if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   echo "build-msi.sh: version '$version' is not MAJOR.MINOR.PATCH" >&2
   exit 2
 fi
-for f in "$scr" "$icon"; do
+for f in "$scr" "$icon" "$notices"; do
   [ -f "$f" ] || { echo "build-msi.sh: no file $f" >&2; exit 2; }
 done
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,8 +32,9 @@ trap 'rm -rf "$tmp"' EXIT
 cp "$here/Corvane.wxs" "$tmp/Corvane.wxs"
 cp "$scr" "$tmp/Corvane.scr"
 cp "$icon" "$tmp/Corvane.ico"
+cp "$notices" "$tmp/THIRD-PARTY-NOTICES.txt"
 (cd "$tmp" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D ScrSource=Corvane.scr \
-  -D IconSource=Corvane.ico -o package.msi Corvane.wxs) 2>"$tmp/wixl.log" || { cat "$tmp/wixl.log" >&2; exit 1; }
+  -D IconSource=Corvane.ico -D NoticesSource=THIRD-PARTY-NOTICES.txt -o package.msi Corvane.wxs) 2>"$tmp/wixl.log" || { cat "$tmp/wixl.log" >&2; exit 1; }
 if [ -s "$tmp/wixl.log" ]; then
   cat "$tmp/wixl.log" >&2
   echo "build-msi.sh: wixl reported problems" >&2

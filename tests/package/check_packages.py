@@ -2,7 +2,7 @@
 # built, README.txt and THIRD-PARTY-NOTICES.txt with Windows line ends, under
 # a folder named like the zip), the version resource of every program, and
 # the MSI's summary and tables (per-user, files, registry values, removal on
-# uninstall, upgrade) and the Corvane.scr inside it (msiinfo, msiextract).
+# uninstall, upgrade) and the files inside it (msiinfo, msiextract).
 # Python 3 standard library and msitools only.
 import argparse
 import os
@@ -51,12 +51,13 @@ def check_text(name, data, version, must):
 
 
 def check_zip(path, scr, version, arch_name, msi_name):
+    """Checks the zip; the notices it holds."""
     top = os.path.basename(path)[:-len(".zip")]
     with zipfile.ZipFile(path) as z:
         names = sorted(i.filename for i in z.infolist() if not i.is_dir())
         expected = sorted(top + "/" + n for n in ("Corvane.scr", "README.txt", "THIRD-PARTY-NOTICES.txt"))
         if not check(names == expected, "%s holds %r, expected %r" % (path, names, expected)):
-            return
+            return None
         check(z.read(top + "/Corvane.scr") == read(scr), "the zip's Corvane.scr is not the build's")
         check_text("README.txt", z.read(top + "/README.txt"), version,
                    ["Corvane XE %s (%s" % (version, arch_name), msi_name, "Right-click Corvane.scr and choose Install",
@@ -64,6 +65,7 @@ def check_zip(path, scr, version, arch_name, msi_name):
         check_text("THIRD-PARTY-NOTICES.txt", z.read(top + "/THIRD-PARTY-NOTICES.txt"), version,
                    ["mingw-w64 project", "Lucent Technologies", "David M. Gay", "Keith Marshall", "winpthreads",
                     "Lockless Inc.", "GCC RUNTIME LIBRARY EXCEPTION", "Version 3.1"])
+        return z.read(top + "/THIRD-PARTY-NOTICES.txt")
 
 
 def table(msi, name):
@@ -72,7 +74,7 @@ def table(msi, name):
     return [line.split("\t") for line in out.splitlines()[3:]]
 
 
-def check_msi(msi, scr, version, arch):
+def check_msi(msi, scr, version, arch, notices):
     suminfo = subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, check=True).stdout
     fields = dict(line.split(": ", 1) for line in suminfo.splitlines() if ": " in line)
     template = {"x64": "x64;1033", "x86": "Intel;1033"}[arch]
@@ -92,8 +94,8 @@ def check_msi(msi, scr, version, arch):
         "install folder is not %%LOCALAPPDATA%%\\Programs\\Corvane: %r" % dirs)
     components = {r[0]: r for r in table(msi, "Component")}
     files = table(msi, "File")
-    check(len(files) == 1 and files[0][2] == "Corvane.scr" and components.get(files[0][1], [""] * 4)[2] == "INSTALLDIR",
-          "MSI files %r" % files)
+    check(sorted(f[2] for f in files) == ["Corvane.scr", "THIRD-PARTY-NOTICES.txt"]
+          and all(components.get(f[1], [""] * 4)[2] == "INSTALLDIR" for f in files), "MSI files %r" % files)
     if arch == "x64":
         check(all(int(c[3]) & 256 for c in components.values()), "64-bit MSI with 32-bit components %r" % components)
 
@@ -117,9 +119,10 @@ def check_msi(msi, scr, version, arch):
 
     with tempfile.TemporaryDirectory() as out:
         subprocess.run(["msiextract", "-C", out, msi], check=True, stdout=subprocess.DEVNULL)
-        found = [os.path.join(top, f) for top, _, names in os.walk(out) for f in names]
-        check(len(found) == 1 and os.path.basename(found[0]) == "Corvane.scr" and read(found[0]) == read(scr),
-              "msiextract gives %r, expected the build's Corvane.scr" % found)
+        found = {f: os.path.join(top, f) for top, _, names in os.walk(out) for f in names}
+        check(sorted(found) == ["Corvane.scr", "THIRD-PARTY-NOTICES.txt"]
+              and read(found["Corvane.scr"]) == read(scr) and read(found["THIRD-PARTY-NOTICES.txt"]) == notices,
+              "msiextract gives %r, expected the build's Corvane.scr and the zip's notices" % sorted(found))
 
 
 def main():
@@ -137,8 +140,8 @@ def main():
           "package names %s, %s" % (a.zip, a.msi))
     for program in a.programs:
         check_program(program, a.version, a.arch)
-    check_zip(a.zip, a.scr, a.version, arch_name, stem + ".msi")
-    check_msi(a.msi, a.scr, a.version, a.arch)
+    notices = check_zip(a.zip, a.scr, a.version, arch_name, stem + ".msi")
+    check_msi(a.msi, a.scr, a.version, a.arch, notices)
     for path in (a.zip, a.msi):
         print("%s: %d bytes" % (os.path.basename(path), os.path.getsize(path)))
     for p_ in problems:

@@ -208,6 +208,9 @@ class Test:
         if not self.check(os.path.isfile(target), "%s: no %s" % (version, target)):
             return None
         self.check(same_file(target, scr), "%s: the installed Corvane.scr is not the build's" % version)
+        self.check(sorted(os.listdir(b.install_dir)) in (["Corvane.scr", "THIRD-PARTY-NOTICES.txt"],
+                                                         ["Corvane.ini", "Corvane.scr", "THIRD-PARTY-NOTICES.txt"]),
+                   "%s: the program's folder holds %r" % (version, sorted(os.listdir(b.install_dir))))
         info = pe_version.version_info(target)[1]
         self.check(info.get("FileVersion") == version, "%s: installed file version %r" % (version, info))
         scrnsave = b.reg_value(DESKTOP, "SCRNSAVE.EXE")
