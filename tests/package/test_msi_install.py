@@ -8,7 +8,9 @@
 # nothing else (another program's file and the user's values survive), and
 # %LOCALAPPDATA%\Programs too when the install made it.
 # Needs the X display of a Wine session (DISPLAY). The Wine loader and
-# architecture are parameters, so the same test serves a 32-bit Wine.
+# architecture are parameters, so the same test serves a 32-bit Wine; with
+# --run-programs no (a 32-bit package under 64-bit Wine, which cannot run its
+# programs here) it checks the install, upgrade and removal only.
 import argparse
 import glob
 import os
@@ -30,7 +32,7 @@ NEIGHBOUR_KEY = r"HKCU\Software\Corvane\Keep"
 NEIGHBOUR_VALUE = ("Kept", "by the test")
 NEIGHBOUR_FILE = os.path.join("Other Program", "keep.txt")
 BM_CLICK, BM_GETCHECK = 0x00F5, 0x00F0
-UNINSTALL = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
+UNINSTALL = r"Microsoft\Windows\CurrentVersion\Uninstall"
 
 
 class Bench:
@@ -94,9 +96,9 @@ class Bench:
         return self.run(["reg", "query", key])[0] == 0
 
     def reg_text(self):
-        """HKCU and HKLM exported as text."""
+        """HKCU and HKLM\\Software exported as text."""
         text = ""
-        for root in ("HKCU", "HKLM"):
+        for root in ("HKCU", r"HKLM\Software"):
             path = os.path.join(self.workdir, "export.reg")
             self.run(["reg", "export", root, e2e.windows_path(path), "/y"], timeout=300)
             with open(path, "rb") as f:
@@ -162,8 +164,10 @@ class Test:
         # The probe and its helpers run in this prefix, with this loader.
         os.environ["CORVANE_WINEPREFIX"] = args.prefix
         e2e.WINE = args.loader
+        self.probe = None
         try:
-            self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
+            if args.run_programs == "yes":
+                self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
         except BaseException:
             self.bench.stop()
             raise
@@ -176,7 +180,7 @@ class Test:
 
     def arp_entry(self, version):
         """The installed-apps values of that version's product, from HKCU or HKLM; None when absent."""
-        for root in ("HKCU", "HKLM"):
+        for root in ("HKCU\\Software", "HKLM\\Software", "HKLM\\Software\\Wow6432Node"):
             key = "%s\\%s\\%s" % (root, UNINSTALL, self.codes[version])
             if self.bench.reg_key_exists(key):
                 return {n: self.bench.reg_value(key, n) for n in ("DisplayName", "DisplayVersion", "Publisher",
@@ -298,9 +302,14 @@ class Test:
         if not self.check(b.msiexec("/i", e2e.windows_path(a.msi)) == 0, "msiexec /i %s failed" % a.msi):
             return
         scrnsave = self.installed(a.version, a.scr)
-        if scrnsave:
-            self.saver_runs(scrnsave)
-        self.dialog_saves()
+        if a.run_programs == "yes":
+            if scrnsave:
+                self.saver_runs(scrnsave)
+            self.dialog_saves()
+        else:
+            # Programs this Wine cannot run: the setting as the dialog saves it.
+            with open(os.path.join(b.install_dir, "Corvane.ini"), "wb") as f:
+                f.write(b"\x00")
 
         self.check(b.msiexec("/i", e2e.windows_path(a.upgrade_msi)) == 0, "msiexec /i %s (upgrade) failed" % a.upgrade_msi)
         self.installed(a.upgrade_version, a.upgrade_scr)
@@ -330,7 +339,8 @@ class Test:
         self.check(b.profile_tree() == tree_before, "the profile differs after the second uninstall")
 
     def close(self):
-        self.probe.close()
+        if self.probe:
+            self.probe.close()
         self.bench.stop()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
@@ -340,6 +350,8 @@ def main():
     for name in ("loader", "winearch", "prefix", "msi", "upgrade-msi", "scr", "upgrade-scr", "probe", "version",
                  "upgrade-version"):
         p.add_argument("--" + name, required=True)
+    p.add_argument("--run-programs", choices=("yes", "no"), default="yes",
+                   help="no: the loader cannot run the package's programs (a 32-bit package under 64-bit Wine)")
     args = p.parse_args()
     started = time.monotonic()
     test = Test(args)
