@@ -44,9 +44,9 @@ fi
 # What wixl 0.101 has no element or attribute for:
 # - RemoveFile: the settings file Corvane.ini goes on uninstall;
 # - MajorUpgrade's Schedule: the older version is removed after the new one
-#   is installed (afterInstallFinalize). The two share the component, which
-#   then stays, with Corvane.ini beside it; only what the new version no longer
-#   has goes with the old one;
+#   is installed (afterInstallFinalize). The two share their components,
+#   which then stay, with Corvane.ini beside the program; only what the new
+#   version no longer has goes with the old one;
 # - ARPINSTALLLOCATION: the folder shown with the entry under installed apps.
 msibuild "$tmp/package.msi" \
   -q "INSERT INTO RemoveFile (FileKey, Component_, FileName, DirProperty, InstallMode) VALUES ('RemoveSettingsFile', 'Saver', 'Corvane.ini', 'INSTALLDIR', 2)" \
