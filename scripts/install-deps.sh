@@ -11,6 +11,8 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool imagemagick x11-utils file python3
 )
+# Windows release packages: wixl builds the MSI, msitools edits and reads it.
+packages+=(wixl msitools)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -31,6 +31,10 @@ ctest --preset native-fuzz -j "$jobs"
 echo "== win32 (i686, compiled and linked only)"
 build win32
 bash scripts/check-imports.sh build/win32
+# Its release packages: the zip's and the MSI's contents and tables, and the
+# MSI installed, upgraded and removed by 64-bit Wine. (Running the installed
+# program needs a 32-bit Wine: configure with CORVANE_PACKAGE_WINE_LOADER.)
+ctest --test-dir build/win32 -L package --output-on-failure
 
 echo "== win64 (under Wine)"
 build win64

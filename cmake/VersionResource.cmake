@@ -1,0 +1,45 @@
+# corvane_version_resource(): gives a Windows executable its VERSIONINFO
+# resource, generated from the project's version. Windows builds only.
+#
+#   corvane_version_resource(TARGET DESCRIPTION "text" [VERSION x.y.z])
+#
+# The file name in the resource is the target's output file name; VERSION
+# defaults to PROJECT_VERSION (set once, in the top-level project()).
+function(corvane_version_resource target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESCRIPTION;VERSION" "")
+  if(NOT arg_DESCRIPTION)
+    message(FATAL_ERROR "corvane_version_resource(${target}): DESCRIPTION is required")
+  endif()
+  set(version "${arg_VERSION}")
+  if(NOT version)
+    set(version "${PROJECT_VERSION}")
+  endif()
+  if(NOT version MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "corvane_version_resource(${target}): version '${version}' is not MAJOR.MINOR.PATCH")
+  endif()
+  foreach(part IN LISTS CMAKE_MATCH_1 CMAKE_MATCH_2 CMAKE_MATCH_3)
+    if(part GREATER 65535)
+      message(FATAL_ERROR "corvane_version_resource(${target}): '${version}' has a part above 65535")
+    endif()
+  endforeach()
+  set(CORVANE_RC_MAJOR ${CMAKE_MATCH_1})
+  set(CORVANE_RC_MINOR ${CMAKE_MATCH_2})
+  set(CORVANE_RC_PATCH ${CMAKE_MATCH_3})
+  set(CORVANE_RC_VERSION ${version})
+  set(CORVANE_RC_DESCRIPTION "${arg_DESCRIPTION}")
+
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT suffix)
+    set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+  endif()
+  set(CORVANE_RC_INTERNAL ${name})
+  set(CORVANE_RC_FILENAME ${name}${suffix})
+
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/VersionInfo.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

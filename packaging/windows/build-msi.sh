@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Windows Installer package of Corvane XE with wixl (msitools) from
+# packaging/windows/Corvane.wxs, then adds with msibuild what wixl cannot
+# express. Called by the build (cmake/PackagingWindows.cmake).
+# Usage: build-msi.sh x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi
+set -euo pipefail
+if [ $# -ne 6 ]; then
+  echo "usage: $0 x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi" >&2
+  exit 2
+fi
+arch=$1 version=$2 scr=$3 icon=$4 notices=$5 output=$6
+case "$arch" in
+  x86) win64=no ;;
+  x64) win64=yes ;;
+  *) echo "build-msi.sh: architecture must be x86 or x64, not '$arch'" >&2; exit 2 ;;
+esac
+if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+  echo "build-msi.sh: version '$version' is not MAJOR.MINOR.PATCH" >&2
+  exit 2
+fi
+for f in "$scr" "$icon" "$notices"; do
+  [ -f "$f" ] || { echo "build-msi.sh: no file $f" >&2; exit 2; }
+done
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# wixl only warns about attributes it does not know and then leaves them out:
+# any warning fails the build, so nothing of Corvane.wxs is lost unnoticed.
+# wixl finds files by names relative to the folder it works in: everything it
+# reads is copied there.
+cp "$here/Corvane.wxs" "$tmp/Corvane.wxs"
+cp "$scr" "$tmp/Corvane.scr"
+cp "$icon" "$tmp/Corvane.ico"
+cp "$notices" "$tmp/THIRD-PARTY-NOTICES.txt"
+(cd "$tmp" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D ScrSource=Corvane.scr \
+  -D IconSource=Corvane.ico -D NoticesSource=THIRD-PARTY-NOTICES.txt -o package.msi Corvane.wxs) 2>"$tmp/wixl.log" || { cat "$tmp/wixl.log" >&2; exit 1; }
+if [ -s "$tmp/wixl.log" ]; then
+  cat "$tmp/wixl.log" >&2
+  echo "build-msi.sh: wixl reported problems" >&2
+  exit 1
+fi
+
+# What wixl 0.101 has no element or attribute for:
+# - RemoveFile: the settings file Corvane.ini goes on uninstall;
+# - MajorUpgrade's Schedule: the older version is removed after the new one
+#   is installed (afterInstallFinalize). The two share their components,
+#   which then stay, with Corvane.ini beside the program; only what the new
+#   version no longer has goes with the old one;
+# - ARPINSTALLLOCATION: the folder shown with the entry under installed apps.
+msibuild "$tmp/package.msi" \
+  -q "INSERT INTO RemoveFile (FileKey, Component_, FileName, DirProperty, InstallMode) VALUES ('RemoveSettingsFile', 'Saver', 'Corvane.ini', 'INSTALLDIR', 2)" \
+  -q "UPDATE InstallExecuteSequence SET Sequence=6601 WHERE Action='RemoveExistingProducts'" \
+  -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('SetARPINSTALLLOCATION', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')" \
+  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('SetARPINSTALLLOCATION', 1001)"
+mkdir -p "$(dirname "$output")"
+mv "$tmp/package.msi" "$output"
