@@ -82,7 +82,6 @@ void OpenDisplay() {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     shmUsable = XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
-    if (const char* off = std::getenv("CORVANE_NO_SHM"); off && *off) shmUsable = false;
     if (shmUsable) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
 
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception("cannot make a pipe: " + SysErrorMessage(errno));

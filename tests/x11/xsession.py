@@ -45,12 +45,12 @@ def free_display():
 class Xvfb:
     """A virtual X display on a free number; depth 24 unless told otherwise."""
 
-    def __init__(self, size=(1280, 800), depth=24):
+    def __init__(self, size=(1280, 800), depth=24, extra=()):
         for _ in range(5):
             self.number = free_display()
             self.name = ":%d" % self.number
             self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx%d" % (size + (depth,)),
-                                          "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                          "-nolisten", "tcp"] + list(extra), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if wait_until(lambda: os.path.exists("/tmp/.X11-unix/X%d" % self.number) or self.proc.poll() is not None, 10) \
                     and self.proc.poll() is None:
                 return
@@ -367,7 +367,7 @@ class XClient:
         if not self.dpy:
             raise SystemExit("cannot open display " + display)
 
-    def window(self, width, height, depth=None):
+    def window(self, width, height, depth=None, x=0, y=0):
         """A mapped top-level window on the default visual, or on a TrueColor visual of `depth`."""
         root = self.x.XDefaultRootWindow(self.dpy)
         attrs = _XSetWindowAttributes()
@@ -382,7 +382,7 @@ class XClient:
             attrs.border_pixel = 0
             attrs.background_pixel = 0
             mask = (1 << 13) | (1 << 3) | (1 << 1)  # CWColormap | CWBorderPixel | CWBackPixel
-        w = self.x.XCreateWindow(self.dpy, root, 0, 0, width, height, 0, win_depth, 1, visual, mask,
+        w = self.x.XCreateWindow(self.dpy, root, x, y, width, height, 0, win_depth, 1, visual, mask,
                                  ctypes.byref(attrs))
         self.x.XMapWindow(self.dpy, w)
         self.x.XSync(self.dpy, 0)
