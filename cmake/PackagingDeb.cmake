@@ -9,7 +9,7 @@ set(CPACK_PACKAGE_VENDOR "Corvane")
 set(CPACK_PACKAGE_CONTACT "Corvane developers <corvane@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Corvane XE, a colour-cycling field pattern for XScreenSaver")
 set(CPACK_PACKAGE_DESCRIPTION
-  "An animated, colour-cycling field pattern computed afresh for every pixel of every frame, in bands rendered by one thread per processor. Choose \"Corvane XE\" in XScreenSaver's settings.")
+  "An animated, colour-cycling field pattern computed afresh for every pixel of every frame, in bands rendered by one thread per processor. Choose Corvane XE in the settings of XScreenSaver.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Only the program and its description, whatever else the build installs.
