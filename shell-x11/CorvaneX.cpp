@@ -1,6 +1,7 @@
 // The Linux program's entry: reads the options, opens the display, creates
 // the one window and runs the loop until the window closes, a signal ends the
 // program or the window goes away. Errors are one line on standard error.
+// Sees X only through the X11 backend's display header.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>

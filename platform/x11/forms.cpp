@@ -155,7 +155,6 @@ void TForm::CreateHandle() {
     }
     platform::x11::WatchWindow(fw.window);
     FHandle = platform::x11::ToHandle(fw.window);
-    const Window window = fw.window;
     const bool foreign = fw.foreign;
     Windows()[this] = std::move(fw);
     if (!foreign) ApplyCaption();
@@ -163,7 +162,6 @@ void TForm::CreateHandle() {
     FClientHeight = attributes.height;
     SetBounds(0, 0, FClientWidth, FClientHeight);
     AlignControls();
-    (void)window;
 }
 
 void TForm::DestroyHandle() {
