@@ -24,6 +24,7 @@ bool shmUsable = false;
 int shmCompletion = -1;
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t signalled = 0;
+volatile sig_atomic_t connected = 0;
 
 std::set<Window> watched;
 bool windowLost = false;
@@ -34,6 +35,9 @@ int trapDepth = 0;
 int trappedError = 0;
 
 void OnSignal(int) {
+    // Still reaching the server (which may never answer): nothing is held
+    // yet that needs releasing, so end here.
+    if (!connected) ::_exit(0);
     signalled = 1;
     const char byte = 1;
     const int saved = errno;
@@ -72,24 +76,28 @@ int OnIOError(Display*) { ::_exit(0); }
 
 void OpenDisplay() {
     if (display) return;
-    const char* name = std::getenv("DISPLAY");
-    displayName = name ? name : "";
-    display = XOpenDisplay(nullptr);
-    if (!display) throw Exception("cannot open display \"" + displayName + "\"");
-    XSetErrorHandler(OnXError);
-    XSetIOErrorHandler(OnIOError);
-
-    int major = 0, minor = 0;
-    Bool pixmaps = False;
-    shmUsable = XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
-    if (shmUsable) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
-
+    // The ending signals are caught first: one that comes while the server
+    // is still being reached ends the program at once.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+
+    const char* name = std::getenv("DISPLAY");
+    displayName = name ? name : "";
+    display = XOpenDisplay(nullptr);
+    if (!display) throw Exception("cannot open display \"" + displayName + "\"");
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnIOError);
+    connected = 1;
+
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    shmUsable = XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+    if (shmUsable) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+
 }
 
 Display* Connection() { return display; }

@@ -9,6 +9,7 @@
 # Usage: test_program.py CORVANE CORVANE_FRAME
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -61,6 +62,30 @@ def check_signals(corvane, display, frames):
         if not xs.wait_until(lambda: not xs.shm_segments_of(p.pid), 3):
             problems.append("%s: shared memory left behind" % sig.name)
     return problems
+
+
+def check_signal_while_connecting(corvane):
+    """SIGTERM while the program waits for a server that never answers."""
+    number = xs.free_display()
+    path = "/tmp/.X11-unix/X%d" % number
+    os.makedirs("/tmp/.X11-unix", exist_ok=True)
+    server = socket.socket(socket.AF_UNIX)
+    server.bind(path)
+    server.listen(4)
+    try:
+        p = xs.Program([corvane, "--root"], dict(os.environ, DISPLAY=":%d" % number))
+        time.sleep(0.5)
+        if p.proc.poll() is not None:
+            return ["ended before the signal with %r: %r" % p.end(1)[:2]]
+        start = time.monotonic()
+        p.proc.send_signal(signal.SIGTERM)
+        problems = ended_cleanly(p, END_TIMEOUT, "SIGTERM while connecting")
+        if time.monotonic() - start > SIGNAL_TIMEOUT:
+            problems.append("SIGTERM while connecting: took %.2f s" % (time.monotonic() - start))
+        return problems
+    finally:
+        server.close()
+        os.remove(path)
 
 
 def check_own_window(corvane, display, frames, x):
@@ -209,7 +234,7 @@ def main():
     try:
         for name, check in [
             ("SIGTERM, SIGINT, SIGHUP end it within a frame with 0, shared memory gone; --root shows the frames",
-             lambda: check_signals(corvane, display, frames)),
+             lambda: check_signals(corvane, display, frames) + check_signal_while_connecting(corvane)),
             ("own window: titled, frames, follows its size; Esc, q and the close request end it with 0",
              lambda: check_own_window(corvane, display, frames, x)),
             ("window ids: frames there, destroyed under it ends with 0; XSCREENSAVER_WINDOW first; 32-bit visual",

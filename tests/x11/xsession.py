@@ -51,7 +51,9 @@ class Xvfb:
             self.name = ":%d" % self.number
             self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx%d" % (size + (depth,)),
                                           "-nolisten", "tcp"] + list(extra), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if wait_until(lambda: os.path.exists("/tmp/.X11-unix/X%d" % self.number) or self.proc.poll() is not None, 10) \
+            # Ready when a client is answered (the socket comes before the server is).
+            if wait_until(lambda: self.proc.poll() is not None or subprocess.run(
+                    ["xdpyinfo", "-display", self.name], capture_output=True).returncode == 0, 20, 0.1) \
                     and self.proc.poll() is None:
                 return
         raise SystemExit("Xvfb did not start")
