@@ -1,11 +1,13 @@
 # CPU time of corvane, the Linux program, drawing on the root window of a
 # 1280x800 virtual display (Xvfb), rotation on and off, from /proc/PID/stat;
 # beside it, when a Windows build is given, Corvane.scr /s under Wine on the
-# same display in the same run. Reports CPU seconds per minute and the share
+# same display in the same run (in the Wine prefix of WINEPREFIX). Reports CPU seconds per minute and the share
 # of one core. Usage: corvane_x11_cpu.py CORVANE [CORVANE_SCR] [--seconds N]
 import argparse
 import os
+import shutil
 import subprocess
+import tempfile
 import sys
 import time
 
@@ -58,15 +60,22 @@ def main():
         rows.append(("corvane --root (rotation on)", measure([a.corvane, "--root"], env, a.seconds)))
         rows.append(("corvane --root --no-rotation", measure([a.corvane, "--root", "--no-rotation"], env, a.seconds)))
         if a.scr:
-            wine_env = dict(env, WINEDEBUG="-all")
-            scr = os.path.abspath(a.scr)
-            # The rotation of Corvane.scr comes from Corvane.ini beside it: on when there is none.
-            rows.append(("Corvane.scr /s under Wine (%s)" % ("rotation off" if os.path.exists(
-                os.path.join(os.path.dirname(scr), "Corvane.ini")) else "rotation on"),
-                measure(["/usr/lib/wine/wine64", scr, "/s"], wine_env, a.seconds, warmup=8.0,
-                        pids_of=lambda: xs.processes_of("/usr/lib/wine/wine64-preloader") or
-                        [int(p) for p in subprocess.run(["pgrep", "-f", "Corvane.scr"], capture_output=True,
-                                                        text=True).stdout.split()])))
+            # Corvane.scr keeps rotation in Corvane.ini beside it (one byte; on when there is none).
+            for rotation in ("on", "off"):
+                folder = tempfile.mkdtemp(prefix="corvane-cpu-")
+                scr = os.path.join(folder, "Corvane.scr")
+                shutil.copy2(a.scr, scr)
+                if rotation == "off":
+                    with open(os.path.join(folder, "Corvane.ini"), "wb") as f:
+                        f.write(b"\0")
+                wine_env = dict(env, WINEDEBUG="-all")
+                try:
+                    rows.append(("Corvane.scr /s under Wine (rotation %s)" % rotation,
+                                 measure(["/usr/lib/wine/wine64", scr, "/s"], wine_env, a.seconds, warmup=8.0,
+                                         pids_of=lambda: [int(p) for p in subprocess.run(
+                                             ["pgrep", "-f", scr], capture_output=True, text=True).stdout.split()])))
+                finally:
+                    shutil.rmtree(folder, ignore_errors=True)
     finally:
         display.stop()
     print("%-44s %14s %12s" % ("program (1280x800, Xvfb)", "CPU s/minute", "of one core"))

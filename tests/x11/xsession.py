@@ -253,13 +253,17 @@ class Daemon:
         self.home = os.path.join(self.dir, "home")
         os.mkdir(self.home)
         lines = [self.place(p) for p in programs]
-        program_list = "".join('  "%s" %s \\n\\\n' % (name, cmd) for name, cmd in lines)
+
+        def entry(name, cmd):
+            # A program without a name of its own is listed under its description's.
+            return ('"%s" ' % name if name else "") + cmd + " \\n\\\n"
+        program_list = "".join("  " + entry(name, cmd) for name, cmd in lines)
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("timeout: 0:30:00\ncycle: 0:00:00\nlock: False\nmode: one\nselected: 0\nsplash: False\n"
                     "fade: False\nunfade: False\ndpmsEnabled: False\nprograms: \\\n" + program_list + "\n")
         with open("/etc/X11/app-defaults/XScreenSaver") as f:
             defaults = f.read()
-        resource = "*programs: " + "".join('"%s" %s \\n\\\n' % (name, cmd) for name, cmd in lines) + "\n"
+        resource = "*programs: " + "".join(entry(name, cmd) for name, cmd in lines) + "\n"
         defaults = re.sub(r"^\*programs:.*?\n\s*\n", lambda m: resource + "\n", defaults, flags=re.S | re.M)
         with open(os.path.join(self.dir, "XScreenSaver"), "w") as f:
             f.write(defaults)
