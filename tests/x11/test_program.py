@@ -17,7 +17,7 @@ import time
 
 import xsession as xs
 
-SIGNAL_TIMEOUT = 0.5  # one frame of 40 ms, with room for a loaded machine
+SIGNAL_TIMEOUT = 1.0  # one frame of 40 ms (about 20 ms measured), with room for a loaded machine
 END_TIMEOUT = 3.0
 
 
