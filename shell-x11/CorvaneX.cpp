@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
         };
         platform::x11::OpenDisplay();
         Application->CreateForm(FormX);
+        // Without an engine (its construction failed, already reported) there
+        // is nothing to show: a screen saver that stays dark helps nobody.
+        if (!FormX->Engine) return 1;
         Application->Run();
     } catch (const Exception& e) {
         std::fprintf(stderr, "corvane: %s\n", e.Message().c_str());

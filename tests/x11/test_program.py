@@ -5,9 +5,12 @@
 # with code 0 and its shared memory gone, Esc, q and the window manager's
 # close request on its own window, its window destroyed under it, the display
 # gone (code 0, nothing on standard error); and bad options, window ids,
-# displays and visuals (code 1, one line on standard error).
+# displays and visuals, and an engine that cannot be made (code 1, one line
+# on standard error).
 # Usage: test_program.py CORVANE CORVANE_FRAME
 import os
+import fcntl
+import shutil
 import signal
 import socket
 import subprocess
@@ -224,6 +227,26 @@ def check_bad_input(corvane, display):
     return problems
 
 
+def check_no_engine(corvane, display):
+    """The engine cannot be made (the file it reads beside the program is held
+    by another process): one line, exit 1, no dark window left running."""
+    folder = tempfile.mkdtemp(prefix="corvane-held-")
+    try:
+        copy = os.path.join(folder, "corvane")
+        shutil.copy2(corvane, copy)
+        with open(os.path.join(folder, "Corvane.ini"), "wb") as held:
+            held.write(b"\1")
+            held.flush()
+            fcntl.flock(held, fcntl.LOCK_EX)
+            code, _, err = xs.run([copy, "--root"], display.env(), timeout=20)
+        lines = err.strip().splitlines()
+        if code != 1 or len(lines) != 1 or "Corvane.ini" not in lines[0]:
+            return ["without an engine: exit %s, standard error %r" % (code, err.strip()[:200])]
+        return []
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     corvane, frame_exe = sys.argv[1:3]
     work = tempfile.mkdtemp(prefix="corvane-frames-")
@@ -241,7 +264,7 @@ def main():
              lambda: check_window_ids(corvane, display, frames, x)),
             ("a server without MIT-SHM gets the same frames", lambda: check_without_shm(corvane, frames)),
             ("the display gone ends it with 0, silently", lambda: check_display_gone(corvane)),
-            ("bad options, window ids, displays and visuals: one line, exit 1", lambda: check_bad_input(corvane, display)),
+            ("bad options, window ids, displays, visuals, no engine: one line, exit 1", lambda: check_bad_input(corvane, display) + check_no_engine(corvane, display)),
         ]:
             results.append((name, "; ".join(check())))
     finally:
