@@ -8,8 +8,8 @@
 # displays and visuals, and an engine that cannot be made (code 1, one line
 # on standard error).
 # Usage: test_program.py CORVANE CORVANE_FRAME
-import os
 import fcntl
+import os
 import shutil
 import signal
 import socket
@@ -264,7 +264,8 @@ def main():
              lambda: check_window_ids(corvane, display, frames, x)),
             ("a server without MIT-SHM gets the same frames", lambda: check_without_shm(corvane, frames)),
             ("the display gone ends it with 0, silently", lambda: check_display_gone(corvane)),
-            ("bad options, window ids, displays, visuals, no engine: one line, exit 1", lambda: check_bad_input(corvane, display) + check_no_engine(corvane, display)),
+            ("bad options, window ids, displays, visuals, no engine: one line, exit 1",
+             lambda: check_bad_input(corvane, display) + check_no_engine(corvane, display)),
         ]:
             results.append((name, "; ".join(check())))
     finally:
