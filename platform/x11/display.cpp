@@ -78,7 +78,8 @@ void OpenDisplay() {
     if (display) return;
     // The ending signals are caught first: one that comes while the server
     // is still being reached ends the program at once.
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -21,7 +21,9 @@ Display* Connection();
 String DisplayName();
 
 // Window ids travel through the portable layer as window handles.
-inline TWindowHandle ToHandle(Window window) { return reinterpret_cast<TWindowHandle>(static_cast<std::uintptr_t>(window)); }
+inline TWindowHandle ToHandle(Window window) {
+    return reinterpret_cast<TWindowHandle>(static_cast<std::uintptr_t>(window));
+}
 inline Window ToWindow(TWindowHandle handle) { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(handle)); }
 // "0x1a00003".
 String WindowText(Window window);

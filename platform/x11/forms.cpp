@@ -46,8 +46,11 @@ int BitsPerPixel(Display* dpy, int depth) {
 
 platform::x11::PixelLayout LayoutOrThrow(Display* dpy, Window window, const XWindowAttributes& attributes) {
     const Visual* v = attributes.visual;
-    const platform::x11::VisualFormat format{v->c_class, attributes.depth, BitsPerPixel(dpy, attributes.depth),
-                                             static_cast<std::uint32_t>(v->red_mask), static_cast<std::uint32_t>(v->green_mask),
+    const platform::x11::VisualFormat format{v->c_class,
+                                             attributes.depth,
+                                             BitsPerPixel(dpy, attributes.depth),
+                                             static_cast<std::uint32_t>(v->red_mask),
+                                             static_cast<std::uint32_t>(v->green_mask),
                                              static_cast<std::uint32_t>(v->blue_mask)};
     platform::x11::PixelLayout layout;
     String why;
@@ -195,7 +198,8 @@ void TForm::ApplyClientSize() {
         ClientResized();
         return;
     }
-    XResizeWindow(platform::x11::Connection(), it->second.window, static_cast<unsigned>(FClientWidth > 0 ? FClientWidth : 1),
+    XResizeWindow(platform::x11::Connection(), it->second.window,
+                  static_cast<unsigned>(FClientWidth > 0 ? FClientWidth : 1),
                   static_cast<unsigned>(FClientHeight > 0 ? FClientHeight : 1));
 }
 

@@ -35,7 +35,8 @@ std::uint32_t Scale(unsigned value, int shift, int bits) {
 }  // namespace
 
 const char* VisualClassName(int visualClass) {
-    static const char* const names[] = {"StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor"};
+    static const char* const names[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                        "PseudoColor", "TrueColor", "DirectColor"};
     return visualClass >= 0 && visualClass <= 5 ? names[visualClass] : "an unknown class";
 }
 
@@ -50,7 +51,8 @@ bool PixelLayout::For(const VisualFormat& visual, PixelLayout& layout, String& w
     int rs, rb, gs, gb, bs, bb;
     const std::uint32_t all = visual.redMask | visual.greenMask | visual.blueMask;
     if (!MaskRun(visual.redMask, rs, rb) || !MaskRun(visual.greenMask, gs, gb) || !MaskRun(visual.blueMask, bs, bb) ||
-        (visual.redMask & visual.greenMask) || (visual.redMask & visual.blueMask) || (visual.greenMask & visual.blueMask)) {
+        (visual.redMask & visual.greenMask) || (visual.redMask & visual.blueMask) ||
+        (visual.greenMask & visual.blueMask)) {
         why = "the window's visual is " + what + " with unusable channel masks" + needs;
         return false;
     }

@@ -103,7 +103,8 @@ void OneRound() {
 namespace platform::backend {
 
 bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
-    native = new TTimer::Native{timer, std::chrono::milliseconds(interval), Clock::now() + std::chrono::milliseconds(interval)};
+    const std::chrono::milliseconds period(interval);
+    native = new TTimer::Native{timer, period, Clock::now() + period};
     armedTimers.push_back(native);
     return true;
 }

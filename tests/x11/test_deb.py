@@ -112,7 +112,8 @@ def main():
             results.append(("the program and its description where XScreenSaver looks",
                             "missing: %s" % missing if missing else None))
             if not missing:
-                results.append(("corvane.xml: name, command, rotation box, description", "; ".join(check_description())))
+                results.append(("corvane.xml: name, command, rotation box, description",
+                                "; ".join(check_description())))
                 results.append(("XScreenSaver runs it by name from there; the settings program previews it",
                                 "; ".join(run_installed(frames))))
     finally:

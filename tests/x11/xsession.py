@@ -50,7 +50,8 @@ class Xvfb:
             self.number = free_display()
             self.name = ":%d" % self.number
             self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx%d" % (size + (depth,)),
-                                          "-nolisten", "tcp"] + list(extra), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                          "-nolisten", "tcp"] + list(extra),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             # Ready when a client is answered (the socket comes before the server is).
             if wait_until(lambda: self.proc.poll() is not None or subprocess.run(
                     ["xdpyinfo", "-display", self.name], capture_output=True).returncode == 0, 20, 0.1) \
