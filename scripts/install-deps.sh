@@ -10,6 +10,9 @@ packages=(
   googletest libbenchmark-dev libstb-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool imagemagick x11-utils file python3
+  # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
+  # for the exit codes of programs the daemon starts.
+  libx11-dev libxext-dev xscreensaver xscreensaver-data strace
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it.
 packages+=(wixl msitools)

@@ -22,6 +22,13 @@ for preset in native native-asan native-tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# The Linux program was built and tested with the native preset above (its
+# tests carry the label x11: under XScreenSaver in Xvfb, and its .deb
+# installed and removed again); make sure it was not left out for want of Xlib.
+echo "== native: corvane, the Linux program for XScreenSaver"
+test -x build/native/shell-x11/corvane || { echo "corvane was not built (Xlib or MIT-SHM headers missing?)"; exit 1; }
+ctest --preset native -N -L x11 | tail -1
+
 fuzz_seconds=${CORVANE_FUZZ_SECONDS:-25}
 echo "== native-fuzz (libFuzzer, $fuzz_seconds s per target)"
 cmake --preset native-fuzz -DCORVANE_FUZZ_SECONDS="$fuzz_seconds" >/dev/null

@@ -1,0 +1,152 @@
+// The X connection, its error handlers, the watched windows and the signal
+// pipe. X11 backend only.
+#include "display.h"
+
+#include <X11/Xproto.h>
+#include <X11/extensions/XShm.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace platform::x11 {
+
+namespace {
+
+Display* display = nullptr;
+String displayName;
+bool shmUsable = false;
+int shmCompletion = -1;
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t signalled = 0;
+volatile sig_atomic_t connected = 0;
+
+std::set<Window> watched;
+bool windowLost = false;
+bool fatalError = false;
+std::map<const TForm*, Window> foreignWindows;
+
+int trapDepth = 0;
+int trappedError = 0;
+
+void OnSignal(int) {
+    // Still reaching the server (which may never answer): nothing is held
+    // yet that needs releasing, so end here.
+    if (!connected) ::_exit(0);
+    signalled = 1;
+    const char byte = 1;
+    const int saved = errno;
+    (void)!::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Errors are not Xlib's dump and exit: an error about a window that we draw
+// into means it has gone (its owner destroyed it), which ends the program
+// normally; anything else is reported in one line and ends it with code 1.
+int OnXError(Display* dpy, XErrorEvent* e) {
+    if (trapDepth > 0) {
+        if (!trappedError) trappedError = e->error_code;
+        return 0;
+    }
+    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && watched.count(e->resourceid)) {
+        windowLost = true;
+        return 0;
+    }
+    if (fatalError) return 0;  // one line is enough
+    char text[160] = "";
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "corvane: X error: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code, e->minor_code,
+                 e->resourceid);
+    fatalError = true;
+    return 0;
+}
+
+// The display went away (the server ended or the connection broke). Xlib
+// cannot go on after this handler, and there is nothing left to show: end at
+// once. Shared memory was marked for removal when it was attached, so the
+// system frees it with the process.
+int OnIOError(Display*) { ::_exit(0); }
+
+}  // namespace
+
+void OpenDisplay() {
+    if (display) return;
+    // The ending signals are caught first: one that comes while the server
+    // is still being reached ends the program at once.
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+
+    const char* name = std::getenv("DISPLAY");
+    displayName = name ? name : "";
+    display = XOpenDisplay(nullptr);
+    if (!display) throw Exception("cannot open display \"" + displayName + "\"");
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnIOError);
+    connected = 1;
+
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    shmUsable = XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+    if (shmUsable) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+
+}
+
+Display* Connection() { return display; }
+String DisplayName() { return displayName; }
+
+String WindowText(Window window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(window));
+    return text;
+}
+
+void UseForeignWindow(TForm* form, Window window) { foreignWindows[form] = window; }
+
+Window ForeignWindowOf(const TForm* form) {
+    const auto it = foreignWindows.find(form);
+    return it == foreignWindows.end() ? 0 : it->second;
+}
+
+ErrorTrap::ErrorTrap() {
+    if (trapDepth++ == 0) trappedError = 0;
+}
+
+ErrorTrap::~ErrorTrap() { --trapDepth; }
+
+int ErrorTrap::Sync() {
+    XSync(display, False);
+    return trappedError;
+}
+
+void WatchWindow(Window window) { watched.insert(window); }
+void ForgetWindow(Window window) { watched.erase(window); }
+void WindowDestroyed(Window window) {
+    if (watched.count(window)) windowLost = true;
+}
+
+bool MustEnd() { return windowLost || fatalError || signalled; }
+int ExitCode() { return fatalError ? 1 : 0; }
+
+int SignalPipe() { return signalPipe[0]; }
+
+void DrainSignalPipe() {
+    char buffer[64];
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+bool ShmUsable() { return shmUsable; }
+void DisableShm() { shmUsable = false; }
+int ShmCompletionEvent() { return shmCompletion; }
+
+}  // namespace platform::x11

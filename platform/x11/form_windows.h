@@ -1,0 +1,12 @@
+// What the X11 message loop asks of the forms' windows: hand them an event,
+// and paint the ones whose images were invalidated. X11 backend only.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace platform::x11 {
+
+void DispatchEvent(XEvent& event);
+void PaintInvalidatedForms();
+
+}  // namespace platform::x11

@@ -1,0 +1,55 @@
+// The Linux program's window: where it draws, its engine, and the keys that
+// close a window of its own. Sees the X11 backend's connection.
+#include "CorvaneUX.h"
+
+#include <X11/Xlib.h>
+
+#include "x11/display.h"
+
+TFormX* FormX = nullptr;
+SaverOptions Options;
+
+TFormX::TFormX(TComponent* owner) : TForm(owner, "TFormX") {
+    // Form description: run by hand, a resizable 16:10 window captioned with
+    // the application title.
+    SetBorderStyle(bsSizeable);
+    SetClientWidth(960);
+    SetClientHeight(600);
+    SetColor(clBlack);
+    SetCaption(Application->Title());
+    Image1 = new TImage(this);
+    Image1->SetParent(this);
+    Image1->SetAlign(alClient);
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnDestroy = [this](TObject* s) { FormDestroy(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
+    OnKeyDown = [this](TObject* s, std::uint16_t& key, TShiftState sh) { FormKeyDown(s, key, sh); };
+
+    Display* dpy = platform::x11::Connection();
+    if (Options.target == SaverOptions::GivenWindow) platform::x11::UseForeignWindow(this, Options.window);
+    else if (Options.target == SaverOptions::RootWindow) platform::x11::UseForeignWindow(this, DefaultRootWindow(dpy));
+    // The window is checked now, before there is an engine: a bad one ends
+    // the program with its one-line reason.
+    Handle();
+    FinishConstruction();
+}
+
+void TFormX::FormCreate(TObject*) {
+    Engine = new TCorvane(Image1, true);
+    // Linux keeps the choice on the command line, where XScreenSaver puts it.
+    Engine->SetRotation(Options.rotation);
+}
+
+void TFormX::FormDestroy(TObject*) {
+    delete Engine;
+    Engine = nullptr;
+}
+
+void TFormX::FormResize(TObject*) {
+    if (Engine) Engine->ResizeBitmap();
+}
+
+void TFormX::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
+    // Only a window of the program's own hears keys: Esc or q close it.
+    if (key == 0x1B || key == 'Q') Close();
+}

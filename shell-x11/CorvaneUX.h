@@ -1,0 +1,29 @@
+// The Linux program's one window: the screen saver's window, the root window,
+// a window given by id, or a resizable window of its own; one image control
+// showing the engine's frames. Sees the X11 backend's connection, not Xlib's drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "SaverOptions.h"
+#include "TCorvane.h"
+#include "platform/Forms.h"
+
+class TFormX : public TForm {
+public:
+    // Raises Exception, with a one-line message, when the window to draw into
+    // does not exist or has a visual the program cannot draw on.
+    explicit TFormX(TComponent* owner);
+
+    TImage* Image1;
+    TCorvane* Engine = nullptr;
+
+    void FormCreate(TObject* sender);
+    void FormDestroy(TObject* sender);
+    void FormResize(TObject* sender);
+    void FormKeyDown(TObject* sender, std::uint16_t& key, TShiftState shift);
+};
+
+extern TFormX* FormX;
+// The options the program was started with; set before the form is created.
+extern SaverOptions Options;

@@ -1,0 +1,43 @@
+// The Linux program's entry: reads the options, opens the display, creates
+// the one window and runs the loop until the window closes, a signal ends the
+// program or the window goes away. Errors are one line on standard error.
+// Sees X only through the X11 backend's display header.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "CorvaneUX.h"
+#include "SaverOptions.h"
+#include "platform/Forms.h"
+#include "x11/display.h"
+
+int main(int argc, char** argv) {
+    const std::vector<String> args(argv + 1, argv + argc);
+    String error;
+    if (!ParseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"), Options, error)) {
+        std::fprintf(stderr, "corvane: %s\n", error.c_str());
+        return 1;
+    }
+    if (Options.help) {
+        std::fputs(SaverUsage().c_str(), stdout);
+        return 0;
+    }
+    try {
+        Application->Initialize();
+        Application->SetTitle("Corvane XE");
+        // A failure while the window runs is one line on standard error; the program goes on.
+        Application->OnException = [](TObject*, const Exception& e) {
+            std::fprintf(stderr, "corvane: %s\n", ErrorBoxText(e.Message()).c_str());
+        };
+        platform::x11::OpenDisplay();
+        Application->CreateForm(FormX);
+        // Without an engine (its construction failed, already reported) there
+        // is nothing to show: a screen saver that stays dark helps nobody.
+        if (!FormX->Engine) return 1;
+        Application->Run();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "corvane: %s\n", e.Message().c_str());
+        return 1;
+    }
+    return platform::x11::ExitCode();
+}

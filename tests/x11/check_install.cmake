@@ -1,0 +1,18 @@
+# `cmake --install` puts the program and its option description where Debian's
+# XScreenSaver looks, under the prefix. Run with -DBUILD_DIR=... -DPREFIX=...
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} RESULT_VARIABLE code OUTPUT_QUIET)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed with ${code}")
+endif()
+file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
+list(SORT installed)
+set(expected libexec/xscreensaver/corvane share/xscreensaver/config/corvane.xml)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed ${installed}, expected ${expected}")
+endif()
+execute_process(COMMAND ${PREFIX}/libexec/xscreensaver/corvane --help RESULT_VARIABLE code OUTPUT_VARIABLE usage)
+if(NOT code EQUAL 0 OR NOT usage MATCHES "--no-rotation")
+  message(FATAL_ERROR "the installed program does not run: ${code}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})

@@ -1,0 +1,133 @@
+# The Debian package: installed as a user installs it (apt installing the
+# .deb file, which runs dpkg -i), it puts the program and its option
+# description where XScreenSaver looks; the daemon then runs it by its bare
+# name, from there, and the settings program runs it in its preview; removing
+# the package takes both files away again. Needs root; leaves the machine as
+# it found it (a corvane package installed before the test is left alone).
+# Usage: test_deb.py PACKAGE_DIR CORVANE_FRAME
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+
+import xsession as xs
+
+PROGRAM = "/usr/libexec/xscreensaver/corvane"
+DESCRIPTION = "/usr/share/xscreensaver/config/corvane.xml"
+SKIP = 77
+APT = ["apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q"]
+
+
+def installed():
+    p = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "corvane"], capture_output=True, text=True)
+    return "install ok installed" in p.stdout
+
+
+def check_description():
+    root = ET.parse(DESCRIPTION).getroot()
+    problems = []
+    if root.tag != "screensaver" or root.get("name") != "corvane" or root.get("_label") != "Corvane XE":
+        problems.append("corvane.xml: root element %s %s" % (root.tag, root.attrib))
+    if [c.get("arg") for c in root.findall("command")] != ["--root"]:
+        problems.append("corvane.xml: the command is not --root")
+    boxes = [(b.get("id"), b.get("arg-unset"), b.get("arg-set")) for b in root.findall("boolean")]
+    if boxes != [("rotation", "--no-rotation", None)]:
+        problems.append("corvane.xml: check boxes %s" % boxes)
+    if not (root.findtext("_description") or "").strip():
+        problems.append("corvane.xml: no description")
+    return problems
+
+
+def run_installed(frames):
+    """The daemon and the settings program run the installed program by its bare name."""
+    problems = []
+    display = xs.Xvfb()
+    daemon = xs.Daemon(display.name, [("", "corvane --root")], [])
+    try:
+        daemon.start()
+        daemon.command("-select", "1")
+        pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 15)
+        if len(pids) != 1:
+            return ["activation started %d processes of %s" % (len(pids), PROGRAM)]
+        pid = pids[0]
+        xs.wait_until(lambda: xs.process_age(pid) > 1.8, 10)
+        problem = frames.check(xs.screenshot(display.name), "on", xs.newest_frame(pid))
+        if problem:
+            problems.append("installed, activated: " + problem)
+        watch = xs.ExitWatch(pid)
+        subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": display.name}, check=True)
+        code, took = watch.result(10)
+        if code != 0:
+            problems.append("installed, after a key: exit %r" % (code,))
+        settings = subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 30)
+            if len(pids) != 1 or "--window-id" not in xs.cmdline_of(pids[0]):
+                problems.append("the settings program did not run the installed program in its preview")
+            else:
+                pid = pids[0]
+                window = int(xs.environ_of(pid)[b"XSCREENSAVER_WINDOW"], 0)
+                xs.wait_until(lambda: xs.process_age(pid) > 1.0, 10)
+                if xs.blank(xs.screenshot(display.name, window)):
+                    problems.append("the preview of the installed program is blank")
+        finally:
+            settings.terminate()
+            settings.wait(10)
+    finally:
+        daemon.stop()
+        display.stop()
+    return problems
+
+
+def main():
+    package_dir, frame_exe = sys.argv[1:3]
+    if os.geteuid() != 0:
+        print("skipped: installing a package needs root")
+        return SKIP
+    if installed():
+        print("skipped: a corvane package is installed already; the test would replace and remove it")
+        return SKIP
+    debs = glob.glob(os.path.join(package_dir, "corvane_*_*.deb"))
+    if len(debs) != 1:
+        print("FAIL: expected one corvane_<version>_<arch>.deb in %s, found %s" % (package_dir, debs))
+        return 1
+    work = tempfile.mkdtemp(prefix="corvane-frames-")
+    frames = xs.Frames(frame_exe, work)
+    results = []
+    start = time.monotonic()
+    p = subprocess.run(APT + ["install", "--no-install-recommends", os.path.abspath(debs[0])],
+                       capture_output=True, text=True)
+    try:
+        problem = None if p.returncode == 0 and installed() else "apt install ./%s: %s" % (
+            os.path.basename(debs[0]), (p.stderr or p.stdout).strip()[-300:])
+        results.append(("apt install ./corvane_<version>_<arch>.deb (%.0f s)" % (time.monotonic() - start), problem))
+        if not problem:
+            missing = [f for f in (PROGRAM, DESCRIPTION) if not os.path.isfile(f)]
+            if not os.access(PROGRAM, os.X_OK):
+                missing.append(PROGRAM + " (not executable)")
+            results.append(("the program and its description where XScreenSaver looks",
+                            "missing: %s" % missing if missing else None))
+            if not missing:
+                results.append(("corvane.xml: name, command, rotation box, description",
+                                "; ".join(check_description())))
+                results.append(("XScreenSaver runs it by name from there; the settings program previews it",
+                                "; ".join(run_installed(frames))))
+    finally:
+        if installed():
+            r = subprocess.run(APT + ["remove", "corvane"], capture_output=True, text=True)
+            left = [f for f in (PROGRAM, DESCRIPTION) if os.path.exists(f)]
+            results.append(("apt remove corvane takes the files away",
+                            None if r.returncode == 0 and not left and not installed()
+                            else "exit %d, left %s" % (r.returncode, left)))
+        for f in os.listdir(work):
+            os.remove(os.path.join(work, f))
+        os.rmdir(work)
+    return xs.report(results)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,439 @@
+# Helpers of the Linux program's end-to-end tests: virtual X displays on free
+# numbers, the XScreenSaver daemon run as an unprivileged user with only our
+# programs, screenshots, the frame a screenshot shows (checked word for word
+# against corvane-frame), exit codes of processes that are not ours (through
+# strace), and a few Xlib calls (through ctypes) to make, destroy and close
+# windows. Python 3 standard library only.
+import ctypes
+import ctypes.util
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import test_saver  # noqa: E402  (the Windows saver's test: its frame finder, rotation off)
+
+FRAME_PERIOD = 0.040
+NOBODY = 65534
+
+
+def wait_until(condition, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
+
+
+def free_display():
+    for n in range(160, 400):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return n
+    raise SystemExit("no free X display number")
+
+
+class Xvfb:
+    """A virtual X display on a free number; depth 24 unless told otherwise."""
+
+    def __init__(self, size=(1280, 800), depth=24, extra=()):
+        for _ in range(5):
+            self.number = free_display()
+            self.name = ":%d" % self.number
+            self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx%d" % (size + (depth,)),
+                                          "-nolisten", "tcp"] + list(extra),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Ready when a client is answered (the socket comes before the server is).
+            if wait_until(lambda: self.proc.poll() is not None or subprocess.run(
+                    ["xdpyinfo", "-display", self.name], capture_output=True).returncode == 0, 20, 0.1) \
+                    and self.proc.poll() is None:
+                return
+        raise SystemExit("Xvfb did not start")
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items() if k != "XSCREENSAVER_WINDOW"}
+        env["DISPLAY"] = self.name
+        env.update(extra)
+        return env
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def run(argv, env, timeout=30, stdin=None):
+    p = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=timeout, stdin=stdin)
+    return p.returncode, p.stdout, p.stderr
+
+
+def screenshot(display, window="root"):
+    """(width, height, RGB bytes) of a window (the whole screen by default)."""
+    data = subprocess.run(["import", "-display", display, "-window", str(window), "-depth", "8", "ppm:-"],
+                          capture_output=True, timeout=30, check=True).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    w, h = int(m.group(1)), int(m.group(2))
+    return w, h, data[m.end():m.end() + 3 * w * h]
+
+
+def blank(shot):
+    return len(set(shot[2][::997])) <= 1
+
+
+class Frames:
+    """Frames of a fresh process rendered by corvane-frame, and the frame a screenshot shows."""
+
+    def __init__(self, frame_exe, workdir):
+        self.exe, self.dir = frame_exe, workdir
+
+    def words(self, w, h, k, rotation):
+        raw = os.path.join(self.dir, "frame-%dx%d-%d-%s.raw" % (w, h, k, rotation))
+        subprocess.run([self.exe, "%dx%d" % (w, h), str(k), "--rotation", rotation, raw], check=True,
+                       capture_output=True, timeout=60)
+        with open(raw, "rb") as f:
+            words = f.read()
+        os.remove(raw)
+        return words
+
+    @staticmethod
+    def differing(shot, words):
+        w, h, data = shot
+        rgb = bytearray(len(data))
+        rgb[0::3], rgb[1::3], rgb[2::3] = words[2::4], words[1::4], words[0::4]
+        if rgb == data:
+            return 0
+        return sum(1 for i in range(w * h) if data[3 * i:3 * i + 3] != rgb[3 * i:3 * i + 3])
+
+    def find(self, shot, rotation, newest):
+        """The frame (0 to `newest`) whose picture the screenshot shows, or None.
+        Without rotation on a 1280x800 screen the Windows saver test's finder
+        names it from sampled pixels; otherwise frames are rendered from the
+        newest one the process can have reached back to the first."""
+        w, h, _ = shot
+        if rotation == "off" and (w, h) == test_saver.SCREEN:
+            k = test_saver.find_frame(shot)
+            if k is not None:
+                return k
+        points = [(x, y) for x in range(5, w, max(1, w // 7)) for y in range(3, h, max(1, h // 5))]
+        for k in range(newest, -1, -1):
+            words = self.words(w, h, k, rotation)
+            if all(shot[2][3 * (y * w + x):3 * (y * w + x) + 3] == bytes((words[4 * (y * w + x) + 2],
+                   words[4 * (y * w + x) + 1], words[4 * (y * w + x)])) for x, y in points):
+                return k
+        return None
+
+    def check(self, shot, rotation, newest):
+        """None when the screenshot is a frame of the engine, word for word; else what is wrong."""
+        k = self.find(shot, rotation, newest)
+        if k is None:
+            return "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
+        bad = self.differing(shot, self.words(shot[0], shot[1], k, rotation))
+        return None if bad == 0 else "%d pixels differ from frame %d (rotation %s)" % (bad, k, rotation)
+
+
+def process_age(pid):
+    """Seconds since the process started."""
+    with open("/proc/%d/stat" % pid) as f:
+        start_ticks = int(f.read().rsplit(")", 1)[1].split()[19])
+    with open("/proc/uptime") as f:
+        uptime = float(f.read().split()[0])
+    return uptime - start_ticks / os.sysconf("SC_CLK_TCK")
+
+
+def newest_frame(pid):
+    """The highest frame number a process can have shown by now (one every 40 ms from its start)."""
+    return int(process_age(pid) / FRAME_PERIOD) + 2
+
+
+def alive(pid):
+    """True while the process exists and is no zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def processes_of(exe):
+    """PIDs of live processes whose executable is `exe`."""
+    found = []
+    for d in os.listdir("/proc"):
+        if d.isdigit():
+            try:
+                if os.readlink("/proc/%s/exe" % d) == exe and alive(int(d)):
+                    found.append(int(d))
+            except OSError:
+                pass
+    return sorted(found)
+
+
+def environ_of(pid):
+    with open("/proc/%d/environ" % pid, "rb") as f:
+        return dict(e.split(b"=", 1) for e in f.read().split(b"\0") if b"=" in e)
+
+
+def cmdline_of(pid):
+    with open("/proc/%d/cmdline" % pid, "rb") as f:
+        return [a.decode() for a in f.read().split(b"\0")[:-1]]
+
+
+def shm_segments_of(pid):
+    """Shared memory segments that the process created and that still exist."""
+    with open("/proc/sysvipc/shm") as f:
+        rows = [line.split() for line in f.readlines()[1:]]
+    return [r for r in rows if int(r[4]) == pid]
+
+
+class ExitWatch:
+    """The exit code of a process that is not our child, through strace."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.proc = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-p", str(pid)],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.3)  # attached
+
+    def result(self, timeout):
+        """(exit code or None, seconds waited); None when it did not end in time."""
+        start = time.monotonic()
+        try:
+            _, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.communicate()
+            return None, time.monotonic() - start
+        m = re.search(r"\+\+\+ exited with (\d+) \+\+\+", err)
+        return (int(m.group(1)) if m else err.strip()), time.monotonic() - start
+
+
+class Program:
+    """corvane run by the test: its exit code, standard error, and how long it took to end."""
+
+    def __init__(self, argv, env):
+        self.proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.pid = self.proc.pid
+
+    def end(self, timeout):
+        start = time.monotonic()
+        try:
+            out, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            out, err = self.proc.communicate()
+            return None, err, time.monotonic() - start
+        return self.proc.returncode, err, time.monotonic() - start
+
+
+class Daemon:
+    """The XScreenSaver daemon in a display, run as nobody, with only `programs`
+    (command lines) in its list; the program files are copied where nobody can run them."""
+
+    def __init__(self, display, programs, program_files):
+        self.display = display
+        self.dir = tempfile.mkdtemp(prefix="corvane-xss-")
+        os.chmod(self.dir, 0o755)
+        self.files = {}
+        for f in program_files:
+            copy = os.path.join(self.dir, os.path.basename(f))
+            shutil.copy2(f, copy)
+            os.chmod(copy, 0o755)
+            self.files[f] = copy
+        self.home = os.path.join(self.dir, "home")
+        os.mkdir(self.home)
+        lines = [self.place(p) for p in programs]
+
+        def entry(name, cmd):
+            # A program without a name of its own is listed under its description's.
+            return ('"%s" ' % name if name else "") + cmd + " \\n\\\n"
+        program_list = "".join("  " + entry(name, cmd) for name, cmd in lines)
+        with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
+            f.write("timeout: 0:30:00\ncycle: 0:00:00\nlock: False\nmode: one\nselected: 0\nsplash: False\n"
+                    "fade: False\nunfade: False\ndpmsEnabled: False\nprograms: \\\n" + program_list + "\n")
+        with open("/etc/X11/app-defaults/XScreenSaver") as f:
+            defaults = f.read()
+        resource = "*programs: " + "".join(entry(name, cmd) for name, cmd in lines) + "\n"
+        defaults = re.sub(r"^\*programs:.*?\n\s*\n", lambda m: resource + "\n", defaults, flags=re.S | re.M)
+        with open(os.path.join(self.dir, "XScreenSaver"), "w") as f:
+            f.write(defaults)
+        self.as_nobody = os.geteuid() == 0
+        if self.as_nobody:
+            for root, dirs, files in os.walk(self.home):
+                os.chown(root, NOBODY, NOBODY)
+                for name in files:
+                    os.chown(os.path.join(root, name), NOBODY, NOBODY)
+        self.log = os.path.join(self.home, "log")
+        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": "/usr/bin:/bin",
+                    "XFILESEARCHPATH": os.path.join(self.dir, "%N")}
+        self.proc = None
+
+    def place(self, program):
+        name, cmd = program
+        for original, copy in self.files.items():
+            cmd = cmd.replace(original, copy)
+        return name, cmd
+
+    def user_argv(self, argv):
+        if self.as_nobody:
+            return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
+        return argv
+
+    def start(self):
+        self.proc = subprocess.Popen(self.user_argv(["xscreensaver", "-no-splash", "-verbose", "--log", self.log]),
+                                     env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ok = wait_until(lambda: self.command("-time")[0] == 0, 20, 0.2)
+        if not ok:
+            raise SystemExit("the XScreenSaver daemon did not answer")
+
+    def command(self, *args):
+        return run(["xscreensaver-command"] + list(args), dict(self.env), timeout=20)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        # Programs it started that are still around.
+        for copy in self.files.values():
+            for pid in processes_of(copy):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class _XVisualInfo(ctypes.Structure):
+    _fields_ = [("visual", ctypes.c_void_p), ("visualid", ctypes.c_ulong), ("screen", ctypes.c_int),
+                ("depth", ctypes.c_int), ("c_class", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("colormap_size", ctypes.c_int),
+                ("bits_per_rgb", ctypes.c_int)]
+
+
+class _XSetWindowAttributes(ctypes.Structure):
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+
+class XClient:
+    """A few Xlib calls of our own: windows to host the program, to destroy
+    under it, and the window manager's close request."""
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XCreateWindow.restype = ctypes.c_ulong
+        self.x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                         ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                         ctypes.c_ulong, ctypes.POINTER(_XSetWindowAttributes)]
+        self.x.XCreateColormap.restype = ctypes.c_ulong
+        self.x.XCreateColormap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_int]
+        self.x.XMatchVisualInfo.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(_XVisualInfo)]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        for name in ("XMapWindow", "XDestroyWindow"):
+            getattr(self.x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                      ctypes.POINTER(_XEvent)]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = self.x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise SystemExit("cannot open display " + display)
+
+    def window(self, width, height, depth=None, x=0, y=0):
+        """A mapped top-level window on the default visual, or on a TrueColor visual of `depth`."""
+        root = self.x.XDefaultRootWindow(self.dpy)
+        attrs = _XSetWindowAttributes()
+        mask = 0
+        visual, win_depth = None, 0  # CopyFromParent
+        if depth is not None:
+            info = _XVisualInfo()
+            if not self.x.XMatchVisualInfo(self.dpy, 0, depth, 4, ctypes.byref(info)):
+                raise SystemExit("no TrueColor visual of depth %d" % depth)
+            visual, win_depth = info.visual, depth
+            attrs.colormap = self.x.XCreateColormap(self.dpy, root, info.visual, 0)
+            attrs.border_pixel = 0
+            attrs.background_pixel = 0
+            mask = (1 << 13) | (1 << 3) | (1 << 1)  # CWColormap | CWBorderPixel | CWBackPixel
+        w = self.x.XCreateWindow(self.dpy, root, x, y, width, height, 0, win_depth, 1, visual, mask,
+                                 ctypes.byref(attrs))
+        self.x.XMapWindow(self.dpy, w)
+        self.x.XSync(self.dpy, 0)
+        return w
+
+    def destroy(self, window):
+        self.x.XDestroyWindow(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
+
+    def close_request(self, window):
+        """WM_DELETE_WINDOW, as a window manager sends it when the close button is pressed."""
+        e = _XEvent()
+        e.xclient.type = 33  # ClientMessage
+        e.xclient.window = window
+        e.xclient.message_type = self.x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        e.xclient.format = 32
+        e.xclient.data[0] = self.x.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", 0)
+        self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(e))
+        self.x.XSync(self.dpy, 0)
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
+def window_by_name(display, name, timeout=10):
+    """The id of the first window titled `name`, or None."""
+    def look():
+        code, out, _ = run(["xdotool", "search", "--name", "^%s$" % re.escape(name)], {"DISPLAY": display})
+        return int(out.split()[0]) if code == 0 and out.split() else None
+    return wait_until(look, timeout, 0.1)
+
+
+def window_size(display, window):
+    code, out, _ = run(["xwininfo", "-display", display, "-id", str(window)], {"DISPLAY": display})
+    w = re.search(r"Width: (\d+)", out)
+    h = re.search(r"Height: (\d+)", out)
+    return (int(w.group(1)), int(h.group(1))) if w and h else None
+
+
+def report(results):
+    """Prints one line per check and returns the exit code: 0 when all passed."""
+    failed = 0
+    for name, problem in results:
+        print(("FAIL %s: %s" % (name, problem)) if problem else ("ok   %s" % name))
+        failed += bool(problem)
+    print("%d of %d checks failed" % (failed, len(results)))
+    return 1 if failed else 0
