@@ -4,6 +4,7 @@
 
 #include "../common/backend.h"
 #include "callback_guard.h"
+#include "display_change.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "wide.h"
@@ -17,6 +18,15 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
         // Closing the taskbar entry closes the main form.
         try {
             if (Application->MainForm()) Application->MainForm()->Close();
+        } catch (...) {
+            platform::win32::ReportInCallback(Application);
+        }
+        return 0;
+    }
+    if (message == WM_DISPLAYCHANGE) platform::win32::NoteDisplayChange();
+    if (message == platform::win32::kDisplayChanged) {
+        try {
+            platform::win32::DisplayChangeHandled();
         } catch (...) {
             platform::win32::ReportInCallback(Application);
         }
