@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
-# GoogleTest, Google Benchmark, stb, Wine, Xvfb, xdotool, ImageMagick. Does
+# GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
+# xdotool, ImageMagick. Does
 # nothing when all is there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   googletest libbenchmark-dev libstb-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool imagemagick x11-utils file python3
+  xserver-xephyr
 )
 
 missing=()
