@@ -2,8 +2,7 @@
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
-# xdotool, ImageMagick. Does
-# nothing when all is there.
+# xdotool, ImageMagick. Does nothing when all is there.
 set -euo pipefail
 
 packages=(

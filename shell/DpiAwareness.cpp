@@ -2,6 +2,16 @@
 // Portable: no operating-system header.
 #include "DpiAwareness.h"
 
+namespace {
+// Never destroyed: reports at exit may still read it.
+std::string& Tried() {
+    static auto* tried = new std::string;
+    return *tried;
+}
+}  // namespace
+
+const char* DpiDeclarationsTried() { return Tried().c_str(); }
+
 TDpiDeclaration DeclareDpiAwareness(const TDpiFunctions& system) {
     const std::pair<const std::function<bool()>*, TDpiDeclaration> order[] = {
         {&system.SetContextPerMonitorV2, ddPerMonitorV2},
@@ -9,8 +19,14 @@ TDpiDeclaration DeclareDpiAwareness(const TDpiFunctions& system) {
         {&system.SetShcorePerMonitor, ddPerMonitorShcore},
         {&system.SetSystemAware, ddSystemAware},
     };
-    for (const auto& [declare, declaration] : order)
-        if (*declare && (*declare)()) return declaration;
+    for (const auto& [declare, declaration] : order) {
+        if (!*declare) continue;
+        const bool accepted = (*declare)();
+        std::string& tried = Tried();
+        tried += (tried.empty() ? "" : ", ") + std::string(DpiDeclarationName(declaration)) +
+                 (accepted ? " accepted" : " refused");
+        if (accepted) return declaration;
+    }
     return ddNone;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // What the process told the system about its handling of display scaling.
 enum TDpiDeclaration {
@@ -27,6 +28,11 @@ struct TDpiFunctions {
 // first the system accepts: per-monitor v2, per-monitor, per-monitor through
 // shcore, system aware. Returns what was declared.
 TDpiDeclaration DeclareDpiAwareness(const TDpiFunctions& system);
+
+// Every declaration tried in this process so far, in order, each with
+// "accepted" or "refused" ("per-monitor-v2 refused, per-monitor accepted");
+// empty when none was tried. For the test build's report.
+const char* DpiDeclarationsTried();
 
 // The declaration's name as the README and the tests use it.
 const char* DpiDeclarationName(TDpiDeclaration declaration);

@@ -96,10 +96,14 @@ class OwnPrefix:
             os.makedirs(self.path, exist_ok=True)
             _wine(["wineboot", "-i"], self.env, timeout=300)
             subprocess.run([WINESERVER, "-w"], env=self.env, check=False, timeout=120)
-        subprocess.Popen([WINESERVER, "-p"], env=self.env).wait(timeout=30)
         settings = [(r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")] + list(values)
         for key, name, kind, data in settings:
             _wine(["reg", "add", key, "/v", name, "/t", kind, "/d", str(data), "/f"], self.env)
+        # Wine reads some values (the DPI) once per wineserver: a fresh one
+        # serves the test, kept alive for its whole run.
+        subprocess.run([WINESERVER, "-k"], env=self.env, stderr=subprocess.DEVNULL, check=False)
+        subprocess.run([WINESERVER, "-w"], env=self.env, stderr=subprocess.DEVNULL, check=False, timeout=60)
+        subprocess.Popen([WINESERVER, "-p"], env=self.env).wait(timeout=30)
         # Wine's services start now, detached from the tests' pipes.
         _wine(["wineboot"], self.env)
 
