@@ -10,7 +10,7 @@ packages=(
   googletest libbenchmark-dev libstb-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool imagemagick x11-utils file python3
-  xserver-xephyr
+  xserver-xephyr libxfixes3
 )
 
 missing=()

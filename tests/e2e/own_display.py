@@ -4,7 +4,9 @@
 # build folder, made once, with the session's settings (Wine places and
 # focuses its own windows) and any registry values the test adds. Sets
 # DISPLAY and CORVANE_WINEPREFIX in this process's environment, so every
-# helper of corvane_e2e works in it. Python 3 standard library only.
+# helper of corvane_e2e works in it; and what the mouse pointer looks like
+# (libX11 and libXfixes through ctypes). Python 3 standard library only.
+import ctypes
 import os
 import subprocess
 import time
@@ -109,3 +111,35 @@ class OwnPrefix:
 
     def stop(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, stderr=subprocess.DEVNULL, check=False)
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort), ("cursor_serial", ctypes.c_ulong),
+                ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def pointer_pixels(display=None):
+    """How many pixels of the mouse pointer, as the X server now draws it, are
+    not transparent: 0 when the window under it hides the pointer."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    handle = x11.XOpenDisplay((display or os.environ["DISPLAY"]).encode())
+    if not handle:
+        raise RuntimeError("cannot open the display")
+    try:
+        image = xfixes.XFixesGetCursorImage(handle)
+        if not image:
+            raise RuntimeError("no cursor image")
+        c = image.contents
+        shown = sum(1 for i in range(c.width * c.height) if c.pixels[i] >> 24)
+        x11.XFree(image)
+        return shown
+    finally:
+        x11.XCloseDisplay(handle)

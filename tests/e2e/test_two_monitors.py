@@ -2,7 +2,7 @@
 # 0, 0 and a secondary of 1024 x 768 beside it (Xephyr with two Xinerama heads,
 # an X display and a Wine prefix of this test's own): the primary shows the
 # engine's frames (word for word as corvane-frame makes them), the secondary
-# is black in every pixel under a cover of the saver; a key, a click on the
+# is black in every pixel under a cover of the saver, the pointer hidden on both; a key, a click on the
 # secondary and the twelfth mouse-move event, counted over both monitors, end
 # it with exit code 0 and no window left; the running flag is set meanwhile;
 # after a display change the covers and the saver are back over the monitors
@@ -94,8 +94,20 @@ def ended(saver, what):
     return ["%s: windows left after exit: %r" % (what, left)] if left else []
 
 
+def pointer_problems(session, where, expect_shown):
+    x, y = where
+    session.xdotool("mousemove", str(x), str(y))
+    deadline = time.monotonic() + 5
+    while (own_display.pointer_pixels() > 0) != expect_shown and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if (own_display.pointer_pixels() > 0) != expect_shown:
+        return ["the pointer at %d,%d is %s" % (x, y, "hidden" if expect_shown else "shown")]
+    return []
+
+
 def picture_covers_flag_and_key(session):
-    problems = []
+    # Over the bare desktop the pointer shows (the check can see it).
+    problems = pointer_problems(session, (1700, 300), True)
     session.xdotool("mousemove", "640", "400")
     saver = saver_test.Saver(session, settings=b"\x00")
     try:
@@ -107,6 +119,8 @@ def picture_covers_flag_and_key(session):
         if session.flag() != "running 1":
             problems.append("running flag not set while the saver runs")
         problems += picture_problems(session, "at start")
+        problems += pointer_problems(session, (640, 400), False)
+        problems += pointer_problems(session, (1700, 300), False)  # a second mouse move: the saver runs on
         session.xdotool("key", "a")
         problems += ended(saver, "key a")
         if session.flag() != "running 0":
