@@ -1,5 +1,6 @@
 // The application object's own window on Win32: a hidden top-level pop-up
-// that carries the title and the taskbar entry and owns the forms. Win32 backend only.
+// that carries the title and the taskbar entry, owns the forms and hears the
+// system's notice of a change of the display. Win32 backend only.
 #include <windows.h>
 
 #include "../common/backend.h"

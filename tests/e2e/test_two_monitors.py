@@ -193,6 +193,8 @@ def display_change(session):
         if not session.await_frames(2):
             problems.append("display change: the picture stopped")
         problems += picture_problems(session, "after the display change")
+        # The cover made last is the active window now: the key reaches the saver through it.
+        print("active after the display change: %s" % probe.one("foreground"))
         session.xdotool("key", "Escape")
         problems += ended(saver, "key after the display change")
     finally:
