@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
-# GoogleTest, Google Benchmark, stb, Wine, Xvfb, xdotool, ImageMagick. Does
-# nothing when all is there.
+# GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
+# xdotool, ImageMagick. Does nothing when all is there.
 set -euo pipefail
 
 packages=(
@@ -13,6 +13,8 @@ packages=(
   # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
   # for the exit codes of programs the daemon starts.
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
+  # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
+  xserver-xephyr libxfixes3
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it.
 packages+=(wixl msitools)

@@ -5,16 +5,24 @@
 #include "CorvaneU1.h"
 #include "CorvaneU2.h"
 #include "CorvaneU3.h"
+#include "DpiAwareness.h"
 #include "RunMode.h"
+#include "SaverCovers.h"
 #include "platform/Forms.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const RunMode mode = SelectRunMode(ParamCount(), ParamStr(1));
     try {
+        // The saver draws every physical pixel of the monitor: it says so before
+        // any window exists. The preview and the dialog keep the system's default.
+        if (mode == rmSaver) DeclareSaverDpiAwareness();
         Application->Initialize();
         Application->SetTitle("Corvane XE");
         switch (mode) {
-            case rmSaver: Application->CreateForm(Form1); break;
+            case rmSaver:
+                Application->CreateForm(Form1);
+                new TSaverCovers(Application, Form1, Form1->Image1);
+                break;
             case rmPreview: Application->CreateForm(Form2); break;
             case rmSettings: Application->CreateForm(Form3); break;
         }

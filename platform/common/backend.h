@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/Screen.h"
 #include "platform/SysUtils.h"
 #include "platform/Timer.h"
 
@@ -50,5 +52,8 @@ void DestroyApplicationWindow(TWindowHandle window);
 // that another thread or process sent meanwhile: a frame is being rendered,
 // and nothing may resize its bitmap now.
 bool InsideWorkerWait();
+
+// The display monitors as the system reports them now, the primary one first.
+std::vector<TMonitor> Monitors();
 
 }  // namespace platform::backend

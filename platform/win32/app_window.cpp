@@ -1,9 +1,11 @@
 // The application object's own window on Win32: a hidden top-level pop-up
-// that carries the title and the taskbar entry and owns the forms. Win32 backend only.
+// that carries the title and the taskbar entry, owns the forms and hears the
+// system's notice of a change of the display. Win32 backend only.
 #include <windows.h>
 
 #include "../common/backend.h"
 #include "callback_guard.h"
+#include "display_change.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "wide.h"
@@ -17,6 +19,15 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
         // Closing the taskbar entry closes the main form.
         try {
             if (Application->MainForm()) Application->MainForm()->Close();
+        } catch (...) {
+            platform::win32::ReportInCallback(Application);
+        }
+        return 0;
+    }
+    if (message == WM_DISPLAYCHANGE) platform::win32::NoteDisplayChange();
+    if (message == platform::win32::kDisplayChanged) {
+        try {
+            platform::win32::DisplayChangeHandled();
         } catch (...) {
             platform::win32::ReportInCallback(Application);
         }

@@ -9,6 +9,7 @@
 #include "../common/backend.h"
 #include "callback_guard.h"
 #include "child_windows.h"
+#include "display_change.h"
 #include "pixel_store.h"
 #include "platform/Forms.h"
 #include "wide.h"
@@ -21,6 +22,28 @@ namespace {
 
 // Posted to a form whose size changed while a frame was being rendered.
 constexpr UINT kDeferredResize = WM_APP + 0x3A0;
+// Posted to a maximised borderless form after a change of the display.
+constexpr UINT kRefitMaximized = WM_APP + 0x3A2;
+
+// A maximised borderless top-level window covers its monitor: the monitor of
+// its restored place (the primary one for a window restored at 0, 0). After a
+// change of the display the monitor may have moved or changed its size; the
+// window follows it, and its WM_SIZE resizes the form as usual.
+void RefitMaximized(HWND window) {
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    if (!IsZoomed(window) || (style & WS_CHILD) || (style & WS_CAPTION) == WS_CAPTION) return;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(window, &placement)) return;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTOPRIMARY), &info)) return;
+    const RECT& m = info.rcMonitor;
+    RECT now;
+    GetWindowRect(window, &now);
+    if (EqualRect(&now, &m)) return;
+    SetWindowPos(window, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 COLORREF ToColorRef(TColor color) {
     if (color & 0xFF000000u) return GetSysColor(static_cast<int>(color & 0xFFu));
@@ -300,9 +323,26 @@ void TForm::WndProc(TMessage& m) {
             }
             m.Result = 0;
             return;
+        case WM_MOVE:
+            if (!IsIconic(window)) {
+                RECT outer;
+                GetWindowRect(window, &outer);
+                SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
+            }
+            break;
         case kDeferredResize:
             FResizePending = false;
             ClientResized();
+            m.Result = 0;
+            return;
+        case WM_DISPLAYCHANGE:
+            // Sent, perhaps while a frame is being rendered: whatever follows
+            // from it runs from the message loop.
+            platform::win32::NoteDisplayChange();
+            if (!FParentWindow && FWindowState == wsMaximized) PostMessageW(window, kRefitMaximized, 0, 0);
+            break;
+        case kRefitMaximized:
+            RefitMaximized(window);
             m.Result = 0;
             return;
         case WM_SETCURSOR:

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "monitors.h"
 #include "stats.h"
 
 namespace {
@@ -302,7 +303,7 @@ bool Run(const std::vector<std::string>& f) {
     } else if (c == "stats") {
         // stats PID: memory, threads and handles of a process (see stats.h).
         Say(probe::ProcessStats(std::strtoul(Field(f, 1).c_str(), nullptr, 10)));
-    } else {
+    } else if (!probe::RunMonitorCommand(f)) {
         Say("error unknown command " + c);
     }
     return true;

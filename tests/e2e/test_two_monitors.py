@@ -1,0 +1,232 @@
+# The full-screen saver on a desk of two monitors, a primary of 1280 x 800 at
+# 0, 0 and a secondary of 1024 x 768 beside it (Xephyr with two Xinerama heads,
+# an X display and a Wine prefix of this test's own): the primary shows the
+# engine's frames (word for word as corvane-frame makes them), the secondary
+# is black in every pixel under a cover of the saver, the pointer hidden on both; a key, a click on the
+# secondary and the twelfth mouse-move event, counted over both monitors, end
+# it with exit code 0 and no window left; the running flag is set meanwhile;
+# after a display change the covers and the saver are back over the monitors
+# Wine reports, and the picture follows.
+# Usage: test_two_monitors.py CORVANE_SCR CORVANE_PROBE_EXE CORVANE_FRAME_EXE WINEPREFIX_DIR
+import sys
+import time
+
+import corvane_e2e as e2e
+import own_display
+import test_saver as saver_test
+
+PRIMARY = (0, 0, 1280, 800)
+SECONDARY = (1280, 0, 2304, 768)
+WS_EX_TOPMOST = 0x8
+WS_EX_APPWINDOW = 0x40000
+WS_POPUP = 0x80000000
+WS_CAPTION = 0xC00000
+
+
+def crop(r):
+    return (r[2] - r[0], r[3] - r[1], r[0], r[1])
+
+
+def monitors(probe):
+    """(rectangle, primary) of every monitor Wine reports."""
+    found = []
+    for line in probe.ask("monitors"):
+        f = line.split()
+        found.append((e2e.rect(f[1]), f[-1] == "primary"))
+    return found
+
+
+def covers_of(probe, pid):
+    return [w for w in probe.windows(pid) if w.cls == "TSaverCover"]
+
+
+def layout_problems(probe, pid, what):
+    """The saver maximised over the primary monitor, one visible topmost
+    borderless cover over each other monitor, no taskbar entry."""
+    problems = []
+    reported = monitors(probe)
+    primary = [r for r, p in reported if p]
+    others = sorted(r for r, p in reported if not p)
+    windows = probe.windows(pid)
+    form = [w for w in windows if w.cls == "TForm1"]
+    if len(primary) != 1 or not form or form[0].rect != primary[0] or not form[0].visible:
+        problems.append("%s: saver window %r, primary monitor %r" % (what, form, primary))
+    covers = [w for w in windows if w.cls == "TSaverCover"]
+    if sorted(w.rect for w in covers) != others or not all(w.visible for w in covers):
+        problems.append("%s: covers %r, other monitors %r" % (what, covers, others))
+    for w in covers:
+        f = probe.one("client", w.hwnd).split()
+        style, exstyle = int(f[3], 16), int(f[5], 16)
+        if e2e.rect(f[1]) != w.rect or not style & WS_POPUP or style & WS_CAPTION or not exstyle & WS_EX_TOPMOST:
+            problems.append("%s: cover %r is no borderless topmost window over its monitor: %s" % (what, w, f))
+        if w.owner == 0 or exstyle & WS_EX_APPWINDOW:
+            problems.append("%s: cover %r would have a taskbar entry" % (what, w))
+    app = e2e.application_window(windows)
+    if app is None or app.visible:
+        problems.append("%s: application window (taskbar entry) %r is shown" % (what, app))
+    return problems
+
+
+def picture_problems(session, what):
+    """The primary monitor shows a frame of the engine, the secondary is black."""
+    problems = []
+    shot = session.screenshot(crop(PRIMARY))
+    k = saver_test.find_frame(shot)
+    if k is None:
+        problems.append("%s: the primary monitor shows no frame of the pattern" % what)
+    else:
+        mismatch = saver_test.frame_matches(session, shot, k)
+        if mismatch:
+            problems.append("%s: primary monitor: %s" % (what, mismatch))
+    black = session.screenshot(crop(SECONDARY))
+    lit = sum(1 for b in black[2] if b)
+    if lit:
+        problems.append("%s: %d colour bytes of the secondary monitor are not black" % (what, lit))
+    return problems
+
+
+def ended(saver, what):
+    """Exit code 0 and no window left."""
+    code = saver.exit_code()
+    if code != 0:
+        return ["%s: exit code %r, expected 0" % (what, code)]
+    left = saver.probe.windows(saver.pid)
+    return ["%s: windows left after exit: %r" % (what, left)] if left else []
+
+
+def pointer_problems(session, where, expect_shown):
+    x, y = where
+    session.xdotool("mousemove", str(x), str(y))
+    deadline = time.monotonic() + 5
+    while (own_display.pointer_pixels() > 0) != expect_shown and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if (own_display.pointer_pixels() > 0) != expect_shown:
+        return ["the pointer at %d,%d is %s" % (x, y, "hidden" if expect_shown else "shown")]
+    return []
+
+
+def picture_covers_flag_and_key(session):
+    # Over the bare desktop the pointer shows (the check can see it).
+    problems = pointer_problems(session, (1700, 300), True)
+    session.xdotool("mousemove", "640", "400")
+    saver = saver_test.Saver(session, settings=b"\x00")
+    try:
+        if not saver_test.ready(session, saver, problems, "two monitors"):
+            return problems
+        problems += layout_problems(saver.probe, saver.pid, "at start")
+        if saver.probe.one("foreground") != "foreground %d" % saver.form().hwnd:
+            problems.append("the saver window is not the foreground window")
+        if session.flag() != "running 1":
+            problems.append("running flag not set while the saver runs")
+        problems += picture_problems(session, "at start")
+        problems += pointer_problems(session, (640, 400), False)
+        problems += pointer_problems(session, (1700, 300), False)  # a second mouse move: the saver runs on
+        session.xdotool("key", "a")
+        problems += ended(saver, "key a")
+        if session.flag() != "running 0":
+            problems.append("running flag still set after exit")
+    finally:
+        saver.close()
+    return problems
+
+
+def click_on_secondary(session):
+    problems = []
+    session.xdotool("mousemove", "640", "400")
+    saver = saver_test.Saver(session)
+    try:
+        if not saver_test.ready(session, saver, problems, "click"):
+            return problems
+        if len(covers_of(saver.probe, saver.pid)) != 1:
+            return ["click: no cover over the secondary monitor"]
+        session.xdotool("mousemove", "1700", "400", "click", "1")
+        problems += ended(saver, "click on the secondary monitor")
+    finally:
+        saver.close()
+    return problems
+
+
+def moves_over_both_monitors(session):
+    """The first mouse-move event comes when the saver appears under the
+    pointer (on the primary); five more movements there, then six on the
+    secondary: the eleventh event leaves the saver running, the twelfth ends it."""
+    problems = []
+    session.xdotool("mousemove", "640", "400")
+    saver = saver_test.Saver(session)
+    try:
+        if not saver_test.ready(session, saver, problems, "moves"):
+            return problems
+        points = [(200 + 60 * i, 200 + 40 * i) for i in range(5)] + [(1400 + 80 * i, 150 + 60 * i) for i in range(6)]
+        for n, (x, y) in enumerate(points, start=2):
+            session.xdotool("mousemove", str(x), str(y))
+            if n < 12 and not (saver.running() and session.await_frames(2) and saver.running()):
+                return problems + ["mouse-move event %d (at %d,%d) ended the saver" % (n, x, y)]
+        problems += ended(saver, "twelfth mouse-move event, on the secondary monitor")
+    finally:
+        saver.close()
+    return problems
+
+
+def display_change(session):
+    """Another program moves the saver and its cover off their monitors; after
+    a display change both are back, and the picture fills the primary again."""
+    problems = []
+    session.xdotool("mousemove", "640", "400")
+    saver = saver_test.Saver(session, settings=b"\x00")
+    probe = saver.probe
+    try:
+        if not saver_test.ready(session, saver, problems, "display change"):
+            return problems
+        form = saver.form()
+        cover = covers_of(probe, saver.pid)[0]
+        probe.one("move", form.hwnd, 100, 100, 900, 600)
+        probe.one("move", cover.hwnd, 1400, 100, 1900, 500)
+        if not session.await_frames(2):
+            return problems + ["display change: no frames after the move"]
+        answer = probe.one("display-change", saver.pid)
+        if not answer.startswith("sent") or answer.split()[1] == "0":
+            return problems + ["display change: %s" % answer]
+        deadline = time.monotonic() + 20
+        while layout_problems(probe, saver.pid, "") and time.monotonic() < deadline:
+            time.sleep(0.1)
+        problems += layout_problems(probe, saver.pid, "after the display change")
+        if not session.await_frames(2):
+            problems.append("display change: the picture stopped")
+        problems += picture_problems(session, "after the display change")
+        # The cover made last is the active window now: the key reaches the saver through it.
+        print("active after the display change: %s" % probe.one("foreground"))
+        session.xdotool("key", "Escape")
+        problems += ended(saver, "key after the display change")
+    finally:
+        saver.close()
+    return problems
+
+
+def main():
+    scr, probe_exe, frame_exe, prefix_dir = sys.argv[1:5]
+    display = own_display.OwnDisplay([(1280, 800), (1024, 768)])
+    prefix = None
+    try:
+        prefix = own_display.OwnPrefix(prefix_dir)
+        session = saver_test.Session(scr, probe_exe, frame_exe)
+        probe = e2e.Probe(probe_exe)
+        try:
+            desk = monitors(probe)
+        finally:
+            probe.close()
+        if desk != [(PRIMARY, True), (SECONDARY, False)]:
+            return e2e.report(["the bench has monitors %r, expected %r and %r" % (desk, PRIMARY, SECONDARY)])
+        problems = []
+        for case in (picture_covers_flag_and_key, click_on_secondary, moves_over_both_monitors, display_change):
+            started = time.monotonic()
+            problems += case(session)
+            print("%s: %.1f s" % (case.__name__, time.monotonic() - started))
+    finally:
+        if prefix:
+            prefix.stop()
+        display.stop()
+    return e2e.report(problems)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

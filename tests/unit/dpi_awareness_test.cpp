@@ -1,0 +1,57 @@
+// The order in which the saver declares its display-scaling awareness: the
+// finest declaration the system has and accepts, nothing where it has none.
+// Portable; runs natively and under Wine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../shell/DpiAwareness.h"
+
+namespace {
+
+// What a system offers: for each declaration, absent (' '), refusing ('r')
+// or accepting ('a'), in the order v2, per-monitor, shcore, system-aware.
+struct Case {
+    const char* system;
+    TDpiDeclaration declared;
+    const char* calls;  // the declarations called, in order
+};
+
+const Case kCases[] = {
+    {"aaaa", ddPerMonitorV2, "v2"},                     // Windows 10 1703 and later
+    {"raaa", ddPerMonitor, "v2 pm"},                    // Windows 10 before 1703: v2 unknown
+    {"  aa", ddPerMonitorShcore, "shcore"},             // Windows 8.1
+    {"   a", ddSystemAware, "system"},                  // Windows Vista to 8
+    {"    ", ddNone, ""},                               // Windows XP: nothing to declare
+    {"rrrr", ddNone, "v2 pm shcore system"},            // already declared, by a manifest
+    {"rrra", ddSystemAware, "v2 pm shcore system"},
+    {" r a", ddSystemAware, "pm system"},
+};
+
+TEST(DpiAwareness, FinestDeclarationTheSystemAccepts) {
+    for (const Case& c : kCases) {
+        std::string calls;
+        const auto make = [&calls, &c](int i, const char* name) -> std::function<bool()> {
+            if (c.system[i] == ' ') return {};
+            return [&calls, &c, i, name] {
+                calls += (calls.empty() ? "" : " ") + std::string(name);
+                return c.system[i] == 'a';
+            };
+        };
+        TDpiFunctions system{make(0, "v2"), make(1, "pm"), make(2, "shcore"), make(3, "system")};
+        EXPECT_EQ(DeclareDpiAwareness(system), c.declared) << "system \"" << c.system << "\"";
+        EXPECT_EQ(calls, c.calls) << "system \"" << c.system << "\"";
+    }
+}
+
+TEST(DpiAwareness, RecordsWhatWasTriedForTheReport) {
+    // The record holds every call in this process, the cases above included.
+    const std::string tried = DpiDeclarationsTried();
+    EXPECT_NE(tried.find("per-monitor-v2 accepted"), std::string::npos) << tried;
+    EXPECT_NE(tried.find("per-monitor-v2 refused, per-monitor accepted"), std::string::npos) << tried;
+    EXPECT_STREQ(DpiDeclarationName(ddNone), "none");
+    EXPECT_STREQ(DpiDeclarationName(ddSystemAware), "system-aware");
+}
+
+}  // namespace

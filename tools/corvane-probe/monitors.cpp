@@ -1,0 +1,132 @@
+// The probe's monitor and display-scaling commands (see monitors.h). The
+// newer scaling functions are looked up at run time. Windows only.
+#include "monitors.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string Rect(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+HWND ToWindow(const std::string& text) {
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtoll(text.c_str(), nullptr, 0)));
+}
+
+template <class F>
+F User32(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+BOOL CALLBACK SayMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info))
+        Say(std::string("monitor ") + Rect(info.rcMonitor) + " work " + Rect(info.rcWork) +
+            ((info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : " secondary"));
+    return TRUE;
+}
+
+struct TopWindows {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
+    auto* s = reinterpret_cast<TopWindows*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == s->pid) s->found.push_back(window);
+    return TRUE;
+}
+
+// The name of a window's scaling awareness, as far as this system can tell.
+std::string AwarenessOf(HWND window) {
+    using GetContextFn = HANDLE(WINAPI*)(HWND);
+    using AwarenessFn = int(WINAPI*)(HANDLE);
+    using EqualFn = BOOL(WINAPI*)(HANDLE, HANDLE);
+    const auto getContext = User32<GetContextFn>("GetWindowDpiAwarenessContext");
+    const auto awareness = User32<AwarenessFn>("GetAwarenessFromDpiAwarenessContext");
+    const auto equal = User32<EqualFn>("AreDpiAwarenessContextsEqual");
+    if (!getContext || !awareness) return "unknown";
+    const HANDLE context = getContext(window);
+    if (!context) return "error " + std::to_string(GetLastError());
+    switch (awareness(context)) {
+        case 0: return "unaware";
+        case 1: return "system";
+        case 2: {
+            const HANDLE v2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+            return equal && equal(context, v2) ? "per-monitor-v2" : "per-monitor";
+        }
+        default: return "invalid";
+    }
+}
+
+}  // namespace
+
+bool probe::RunMonitorCommand(const std::vector<std::string>& f) {
+    const std::string& c = f[0];
+    const auto field = [&f](std::size_t i) { return i < f.size() ? f[i] : std::string(); };
+    if (c == "monitors") {
+        // Every monitor: its rectangle and work area in desktop coordinates.
+        EnumDisplayMonitors(nullptr, nullptr, SayMonitor, 0);
+    } else if (c == "physical") {
+        // From now on this probe sees and places windows in physical pixels,
+        // whatever the display's scaling.
+        using SetThreadFn = HANDLE(WINAPI*)(HANDLE);
+        const auto set = User32<SetThreadFn>("SetThreadDpiAwarenessContext");
+        const HANDLE perMonitor = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3));
+        Say(set && set(perMonitor) ? "physical" : "error " + std::to_string(GetLastError()));
+    } else if (c == "display-change") {
+        // display-change PID: WM_DISPLAYCHANGE to each of the process's
+        // top-level windows, as the system sends it after a change.
+        TopWindows s{static_cast<DWORD>(std::strtoul(field(1).c_str(), nullptr, 10)), {}};
+        EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&s));
+        HDC screen = GetDC(nullptr);
+        const WPARAM bits = static_cast<WPARAM>(GetDeviceCaps(screen, BITSPIXEL));
+        ReleaseDC(nullptr, screen);
+        const LPARAM size = MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        int sent = 0;
+        for (HWND w : s.found) {
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutW(w, WM_DISPLAYCHANGE, bits, size, SMTO_ABORTIFHUNG, 5000, &result)) ++sent;
+        }
+        Say("sent " + std::to_string(sent) + " of " + std::to_string(s.found.size()));
+    } else if (c == "move") {
+        // move HWND LEFT TOP RIGHT BOTTOM: places a window of any process.
+        const int l = std::atoi(field(2).c_str()), t = std::atoi(field(3).c_str());
+        const int r = std::atoi(field(4).c_str()), b = std::atoi(field(5).c_str());
+        Say(SetWindowPos(ToWindow(field(1)), nullptr, l, t, r - l, b - t, SWP_NOZORDER | SWP_NOACTIVATE)
+                ? "ok"
+                : "error " + std::to_string(GetLastError()));
+    } else if (c == "dpi-awareness") {
+        // dpi-awareness HWND: the scaling awareness of the window's thread and its DPI.
+        using DpiForWindowFn = UINT(WINAPI*)(HWND);
+        const auto dpiFor = User32<DpiForWindowFn>("GetDpiForWindow");
+        const HWND w = ToWindow(field(1));
+        Say("awareness " + AwarenessOf(w) + " dpi " + (dpiFor ? std::to_string(dpiFor(w)) : std::string("unknown")));
+    } else if (c == "dpi") {
+        // The system's DPI and the screen's size as this probe sees them.
+        HDC screen = GetDC(nullptr);
+        const int logPixels = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        using DpiForSystemFn = UINT(WINAPI*)();
+        const auto forSystem = User32<DpiForSystemFn>("GetDpiForSystem");
+        Say("dpi " + std::to_string(forSystem ? static_cast<int>(forSystem()) : logPixels) + " logpixels " +
+            std::to_string(logPixels) + " screen " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+            std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+    } else {
+        return false;
+    }
+    return true;
+}
