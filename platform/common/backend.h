@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
-#include "platform/Screen.h"
+#include "platform/Monitor.h"
 #include "platform/SysUtils.h"
 #include "platform/Timer.h"
 

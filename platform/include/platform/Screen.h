@@ -6,18 +6,7 @@
 #include <vector>
 
 #include "Classes.h"
-
-struct TMonitor {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    bool Primary = false;
-
-    bool operator==(const TMonitor& o) const {
-        return Left == o.Left && Top == o.Top && Width == o.Width && Height == o.Height && Primary == o.Primary;
-    }
-};
+#include "Monitor.h"
 
 class TScreen : public TObject {
 public:
