@@ -7,7 +7,7 @@
 #include <map>
 
 #include "../common/backend.h"
-#include "callback_guard.h"
+#include "../common/callback_guard.h"
 #include "child_windows.h"
 #include "pixel_store.h"
 #include "platform/Forms.h"
@@ -123,7 +123,7 @@ struct FormWindows {
         try {
             form->WindowProc(m);
         } catch (...) {
-            platform::win32::ReportInCallback(form);
+            platform::ReportInCallback(form);
             return 0;
         }
         if (message == WM_NCDESTROY) {
