@@ -67,6 +67,10 @@ const char kHelp[] =
     "  move X Y            moves the host window\n"
     "  resize W H          resizes the host window\n"
     "  destroy             destroys the host window (tells the preview nothing)\n"
+    "  hide                hides the host window\n"
+    "  minimise            minimises the host window\n"
+    "  show                shows the host window again, restored from minimised\n"
+    "                      (these three answer: state visible|hidden iconic|normal)\n"
     "  wait [MS]           waits up to MS (default 10000) for the preview process:\n"
     "                      exit CODE shown N (N: how many of its windows were seen\n"
     "                      visible while waiting), or timeout\n"
@@ -320,6 +324,13 @@ bool Run(Host& host, const std::string& line) {
         Say(SetWindowPos(host.window, nullptr, a, b, a, b, keep | SWP_NOZORDER | SWP_NOACTIVATE)
                 ? "ok"
                 : "error " + std::to_string(GetLastError()));
+    } else if (c == "hide" || c == "minimise" || c == "show") {
+        // As a user would, on a window of another thread.
+        if (c == "hide") ShowWindow(host.window, SW_HIDE);
+        else if (c == "minimise") ShowWindow(host.window, SW_MINIMIZE);
+        else ShowWindow(host.window, IsIconic(host.window) ? SW_RESTORE : SW_SHOW);
+        Say(std::string("state ") + (IsWindowVisible(host.window) ? "visible" : "hidden") + " " +
+            (IsIconic(host.window) ? "iconic" : "normal"));
     } else if (c == "destroy") {
         // Done by the window's own thread, as a host program would.
         SendMessageW(host.window, kDestroyHost, 0, 0);
