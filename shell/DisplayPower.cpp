@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/Application.h"
+
 namespace {
 
 // The settings, defined here so that no import library has to have them.
@@ -43,7 +45,17 @@ struct DisplayPowerWindow {
         if (message == WM_POWERBROADCAST && wParam == PBT_POWERSETTINGCHANGE) {
             auto* self = reinterpret_cast<TDisplayPower*>(GetWindowLongPtrW(window, GWLP_USERDATA));
             const int state = DisplayStateIn(reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
-            if (self && state >= 0) self->FPause->SetDisplayOn(state == 1);
+            if (self && state >= 0) {
+                // Starting the timer again can fail; no exception may leave here.
+                try {
+                    self->FPause->SetDisplayOn(state == 1);
+                } catch (...) {
+                    try {
+                        Application->HandleException(nullptr);
+                    } catch (...) {
+                    }
+                }
+            }
             return TRUE;
         }
         return DefWindowProcW(window, message, wParam, lParam);

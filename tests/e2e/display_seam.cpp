@@ -66,9 +66,20 @@ std::string Deliver(const char* setting, unsigned long value) {
 }
 
 void Watch(std::string path) {
+    // Woken by a change in the request's folder (a second at the most), so
+    // that the seam itself costs next to nothing while the program is measured.
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    HANDLE change = FindFirstChangeNotificationA(folder.c_str(), FALSE,
+                                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE);
     std::string seen;
     for (;;) {
-        Sleep(50);
+        if (change != INVALID_HANDLE_VALUE) {
+            WaitForSingleObject(change, 1000);
+            FindNextChangeNotification(change);
+        } else {
+            Sleep(50);
+        }
         const std::string request = ReadAll(path);
         if (request.empty() || request == seen) continue;
         seen = request;

@@ -14,6 +14,7 @@
 #include "message_pump.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/testing/Faults.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct PausedEngine : ::testing::Test {
         pause = std::make_unique<TFramePause>(engine->Timer());
     }
     void TearDown() override {
+        platform::faults::Reset();
         pause.reset();
         delete engine->Timer();
         engine.reset();
@@ -85,18 +87,25 @@ TEST_F(PausedEngine, TicksWhileUnseenRenderNothingAndTheFirstTickAfterGoesOnFrom
         EXPECT_TRUE(pause->Paused()) << c.what;
         for (int k = 0; k < 5; ++k) engine->Timer()->Tick();
         // And through the message loop, as the system delivers ticks.
-        EXPECT_FALSE(PumpUntil([] { return false; }, std::chrono::milliseconds(200)));
+        EXPECT_FALSE(PumpUntil([] { return false; }, std::chrono::milliseconds(400)));
         EXPECT_EQ(parent.invalidations, 0) << c.what;
         EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(40).phase) << c.what;
         EXPECT_EQ(Pixels(), shown) << c.what << ": the bitmap changed during the pause";
+        // With the display off nothing ticks at all; unseen, a few times a second.
+        EXPECT_EQ(engine->Timer()->Armed(), c.displayOn) << c.what;
         if (c.displayOn) {
-            EXPECT_GE(asked, 5) << c.what << ": the question is asked at every tick";
+            EXPECT_EQ(engine->Timer()->Interval(), 250u) << c.what;
+        }
+        if (c.displayOn) {
+            EXPECT_GE(asked, 6) << c.what << ": the question is asked at every tick";
         }
 
         pause->SetDisplayOn(true);
         pause->SetSeenQuestion([] { return true; });
         EXPECT_FALSE(pause->Paused()) << c.what;
+        EXPECT_TRUE(engine->Timer()->Armed()) << c.what;
         engine->Timer()->Tick();
+        EXPECT_EQ(engine->Timer()->Interval(), 40u) << c.what;
         EXPECT_EQ(parent.invalidations, 1) << c.what;
         EXPECT_EQ(Pixels(), frame40) << c.what << ": the first frame after the pause is not the one it stopped at";
         EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(41).phase) << c.what;
@@ -108,6 +117,32 @@ TEST_F(PausedEngine, WithoutAReasonToPauseEveryTickRenders) {
     EXPECT_FALSE(pause->Paused());
     ASSERT_TRUE(PumpUntil([&] { return parent.invalidations >= 3; }));
     EXPECT_TRUE(pause->DisplayOn());
+}
+
+TEST_F(PausedEngine, ATimerThatCannotBeStartedAgainIsAnErrorAndTheNextReportTriesAgain) {
+    pause->SetDisplayOn(false);
+    platform::faults::FailTimerArming(0, 1);
+    EXPECT_THROW(pause->SetDisplayOn(true), EOutOfResources);
+    EXPECT_TRUE(pause->DisplayOn());
+    EXPECT_FALSE(engine->Timer()->Armed());
+    // The system reports again (off, then on): the timer runs again.
+    pause->SetDisplayOn(false);
+    pause->SetDisplayOn(true);
+    EXPECT_TRUE(engine->Timer()->Armed());
+}
+
+TEST_F(PausedEngine, APauseThatGoesLeavesTheTimerAsItFoundIt) {
+    pause->SetDisplayOn(false);
+    EXPECT_FALSE(engine->Timer()->Armed());
+    pause.reset();
+    EXPECT_TRUE(engine->Timer()->Armed());
+    pause = std::make_unique<TFramePause>(engine->Timer());
+    pause->SetSeenQuestion([] { return false; });
+    engine->Timer()->Tick();
+    EXPECT_EQ(engine->Timer()->Interval(), 250u);
+    pause.reset();
+    EXPECT_EQ(engine->Timer()->Interval(), 40u);
+    EXPECT_TRUE(engine->Timer()->Armed());
 }
 
 TEST_F(PausedEngine, AGoneTimerOrAGonePauseLeavesNothingDangling) {
@@ -122,6 +157,7 @@ TEST_F(PausedEngine, AGoneTimerOrAGonePauseLeavesNothingDangling) {
     pause->SetDisplayOn(false);
     TTimer* timer = engine->Timer();
     delete timer;
+    pause->SetDisplayOn(true);  // a report after the timer went
     pause.reset();
     // TearDown must not delete the timer again.
     engine.reset();
