@@ -10,7 +10,8 @@
 #    the console's display state off and the monitor's power off pause the
 #    saver (picture and processor time stand still), on and dimmed resume it,
 #    a report about another setting changes nothing; a key press still ends a
-#    paused saver with exit code 0; the preview pauses and resumes likewise.
+#    paused saver with exit code 0; the preview pauses and resumes likewise;
+#    the shipped Corvane.scr has none of the seam.
 # Prints the processor time per minute, running and paused, of every case.
 # With --measure SECONDS it measures the saver and a 1280 x 800 preview for
 # that long in each state and prints only the figures.
@@ -32,6 +33,7 @@ WINDOW = 2.0  # seconds of each measurement in the test
 SETTLE = 0.4  # seconds for a frame in flight to end after a change
 SCREEN = (1280, 800)
 SAVER_REGION = (440, 200, 840, 600)
+SEAM_VARIABLE = "CORVANE_TEST_DISPLAY"
 
 
 def await_true(check, timeout=15.0):
@@ -112,7 +114,7 @@ class Reports:
         self.sequence = 0
 
     def env(self):
-        return {"CORVANE_TEST_DISPLAY": e2e.windows_path(self.path)}
+        return {SEAM_VARIABLE: e2e.windows_path(self.path)}
 
     def send(self, setting, value):
         """The window procedure's result ("1" for TRUE), or what went wrong."""
@@ -268,6 +270,16 @@ def preview_display_reports(faults_scr, host_exe, work, figures, window=WINDOW, 
     return problems
 
 
+def shipped_has_no_seam(scr, faults_scr):
+    def holds(path, text):
+        data = open(path, "rb").read()
+        return text.encode("ascii") in data or text.encode("utf-16-le") in data
+
+    if not holds(faults_scr, SEAM_VARIABLE):
+        return ["the test build lacks %s: the check of the shipped program proves nothing" % SEAM_VARIABLE]
+    return ["shipped %s holds %s" % (scr, SEAM_VARIABLE)] if holds(scr, SEAM_VARIABLE) else []
+
+
 def e2e_run(argv, work):
     code, _ = e2e.run_captured(argv, work)
     if code != 0:
@@ -284,7 +296,7 @@ def main():
     scr, faults_scr, host_exe, probe_exe = args[:4]
     work = tempfile.mkdtemp(prefix="corvane-pause-")
     figures = Figures()
-    problems = []
+    problems = shipped_has_no_seam(scr, faults_scr)
     try:
         if measure:
             full = (0, 0) + SCREEN
