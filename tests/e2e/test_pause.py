@@ -109,8 +109,12 @@ def changing(region, work, samples=3, gap=0.3):
 class Reports:
     """Requests to the test build's display seam, each answered by its result."""
 
+    made = 0
+
     def __init__(self, work):
-        self.path = os.path.join(work, "display-request")
+        # A file of its own for every program, so that none finds the last one's requests.
+        Reports.made += 1
+        self.path = os.path.join(work, "display-request-%d" % Reports.made)
         self.sequence = 0
 
     def env(self):
