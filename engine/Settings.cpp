@@ -22,5 +22,9 @@ void TCorvane::LoadSettings() {
 
 void TCorvane::SaveSettings() {
     TFileStream file(FIniFile, fmCreate);
-    file.Write(&FRotation, 1);
+    // A byte that did not reach the file (disk full, a quota, a device gone)
+    // is an error the user must see, not a setting silently lost.
+    const bool written = file.Write(&FRotation, 1) == 1;
+    const bool closed = file.Close();
+    if (!written || !closed) throw EWriteError("Stream write error");
 }

@@ -37,7 +37,9 @@ public:
 
     // Reads the flag from the settings file (only the constructor calls it).
     void LoadSettings();
-    // Writes the flag as one byte. Raises EFCreateError "Cannot create file "%s". %s".
+    // Writes the flag as one byte. Raises EFCreateError "Cannot create file
+    // "%s". %s", and EWriteError "Stream write error" when the byte cannot be
+    // written or the file cannot be closed (the file may then be left empty).
     void SaveSettings();
 
     // Fills rows firstRow .. lastRow - 1 of the frame bitmap. Runs on a worker.

@@ -2,6 +2,8 @@
 // as large as it, showing the engine's frames. Windows only.
 #pragma once
 
+#include "DisplayPower.h"
+#include "FramePause.h"
 #include "TCorvane.h"
 #include "platform/Forms.h"
 #include "platform/Timer.h"
@@ -12,6 +14,10 @@ public:
 
     TImage* Image1;
     TCorvane* Engine = nullptr;
+    // No frames while the display is off or the host window is hidden or
+    // minimised: created once the host is known, deleted before the engine.
+    TFramePause* Pause = nullptr;
+    TDisplayPower* Display = nullptr;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);

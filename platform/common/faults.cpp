@@ -23,7 +23,7 @@ struct Plan {
     }
 };
 
-Plan threadStarts, threadWaits, timerArming, windowCreation;
+Plan threadStarts, threadWaits, timerArming, windowCreation, fileWrites, fileCloses;
 std::atomic<bool> windowCreationForeign{false};
 
 }  // namespace
@@ -35,16 +35,22 @@ void FailWindowCreation(int skip, int count, bool foreign) {
     windowCreationForeign = foreign;
     windowCreation.Set(skip, count);
 }
+void FailFileWrites(int skip, int count) { fileWrites.Set(skip, count); }
+void FailFileCloses(int skip, int count) { fileCloses.Set(skip, count); }
 void Reset() {
     threadStarts.Set(0, 0);
     threadWaits.Set(0, 0);
     timerArming.Set(0, 0);
     windowCreation.Set(0, 0);
+    fileWrites.Set(0, 0);
+    fileCloses.Set(0, 0);
 }
 
 bool TakeThreadStartFault() { return threadStarts.Take(); }
 bool TakeThreadWaitFault() { return threadWaits.Take(); }
 bool TakeTimerArmingFault() { return timerArming.Take(); }
+bool TakeFileWriteFault() { return fileWrites.Take(); }
+bool TakeFileCloseFault() { return fileCloses.Take(); }
 bool TakeWindowCreationFault(bool& foreign) {
     foreign = windowCreationForeign;
     return windowCreation.Take();

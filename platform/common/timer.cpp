@@ -1,6 +1,7 @@
 // The timer component's state and its ticks; the backend arms the system timer.
 // Portable: no operating-system header.
 #include "backend.h"
+#include "callback_guard.h"
 #include "platform/Application.h"
 #include "platform/Timer.h"
 #ifdef CORVANE_FAULT_INJECTION
@@ -41,13 +42,15 @@ void TTimer::UpdateTimer() {
     }
 }
 
-void TTimer::Tick() {
+void TTimer::Tick() noexcept {
     if (FInTick || !FOnTimer) return;
     FInTick = true;
     try {
         FOnTimer(this);
     } catch (...) {
-        Application->HandleException(this);
+        // Even a report that fails must not leave the tick: the timer would
+        // stay inside it for good, and the exception would cross the system.
+        platform::ReportInCallback(this);
     }
     FInTick = false;
 }

@@ -8,6 +8,9 @@
 #include <cerrno>
 
 #include "platform/FileStream.h"
+#ifdef CORVANE_FAULT_INJECTION
+#include "platform/testing/Faults.h"
+#endif
 
 struct TFileStream::Native {
     int fd = -1;
@@ -33,16 +36,35 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode) : FNative(
     throw EFOpenError("Cannot open file " + text);
 }
 
-TFileStream::~TFileStream() {
-    if (FNative->fd >= 0) ::close(FNative->fd);
+TFileStream::~TFileStream() { Close(); }
+
+bool TFileStream::Close() {
+    if (FNative->fd < 0) return true;
+    bool closed = ::close(FNative->fd) == 0;
+    FNative->fd = -1;
+#ifdef CORVANE_FAULT_INJECTION
+    if (platform::faults::TakeFileCloseFault()) {
+        errno = EIO;
+        closed = false;
+    }
+#endif
+    return closed;
 }
 
 int TFileStream::Read(void* buffer, int count) {
+    if (FNative->fd < 0) return 0;
     const ssize_t n = ::read(FNative->fd, buffer, count < 0 ? 0 : static_cast<std::size_t>(count));
     return n < 0 ? 0 : static_cast<int>(n);
 }
 
 int TFileStream::Write(const void* buffer, int count) {
+    if (FNative->fd < 0) return 0;
+#ifdef CORVANE_FAULT_INJECTION
+    if (count > 0 && platform::faults::TakeFileWriteFault()) {
+        errno = ENOSPC;
+        return 0;
+    }
+#endif
     const ssize_t n = ::write(FNative->fd, buffer, count < 0 ? 0 : static_cast<std::size_t>(count));
     return n < 0 ? 0 : static_cast<int>(n);
 }

@@ -1,8 +1,12 @@
 // Timers and the message loop without a window system: the due timers of a
 // thread fire when that thread's loop runs. A tick that falls
-// due while its timer is late is not repeated. Headless backend: POSIX only.
+// due while its timer is late is not repeated. Waiting for a message sleeps
+// until the next timer of the thread falls due or a quit is posted, as
+// GetMessage does. Headless backend: POSIX only.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,32 +22,51 @@ struct TTimer::Native {
 };
 
 namespace {
-// Timers of every thread; a loop only fires its own thread's. Never freed, so
-// components destroyed at process exit can still disarm.
+// Timers of every thread, guarded by timerMutex; a loop only fires its own
+// thread's. Never freed, so components destroyed at process exit can still
+// disarm.
+std::mutex& timerMutex = *new std::mutex;
+std::condition_variable& timersChanged = *new std::condition_variable;  // wakes waiting loops
 std::vector<TTimer::Native*>& armedTimers = *new std::vector<TTimer::Native*>;
+unsigned long changes = 0;  // arms and disarms so far, guarded by timerMutex
 thread_local bool quitPosted = false;
 
-std::vector<TTimer::Native*> TimersOfThisThread() {
-    std::vector<TTimer::Native*> mine;
-    for (TTimer::Native* t : armedTimers)
-        if (t->owner == std::this_thread::get_id()) mine.push_back(t);
-    return mine;
+bool IsArmed(TTimer* timer) {
+    return std::any_of(armedTimers.begin(), armedTimers.end(), [&](TTimer::Native* t) { return t->timer == timer; });
 }
 
-// Fires every timer that is due now, once each. Returns whether one fired.
+// When this thread's next timer falls due; false when it has none.
+bool NextDue(Clock::time_point& next) {
+    bool any = false;
+    for (TTimer::Native* t : armedTimers) {
+        if (t->owner != std::this_thread::get_id()) continue;
+        if (!any || t->due < next) next = t->due;
+        any = true;
+    }
+    return any;
+}
+
+// Fires every timer of this thread that is due now, once each. Returns
+// whether one fired.
 bool FireDueTimers() {
-    const auto now = Clock::now();
     std::vector<TTimer*> due;
-    for (TTimer::Native* t : TimersOfThisThread()) {
-        if (t->due <= now) {
-            due.push_back(t->timer);
-            t->due = now + t->interval;
+    {
+        std::lock_guard<std::mutex> lock(timerMutex);
+        const auto now = Clock::now();
+        for (TTimer::Native* t : armedTimers) {
+            if (t->owner == std::this_thread::get_id() && t->due <= now) {
+                due.push_back(t->timer);
+                t->due = now + t->interval;
+            }
         }
     }
     for (TTimer* timer : due) {
         // A handler may have disarmed or destroyed a later timer of this round.
-        const bool stillArmed = std::any_of(armedTimers.begin(), armedTimers.end(),
-                                            [&](TTimer::Native* t) { return t->timer == timer; });
+        bool stillArmed;
+        {
+            std::lock_guard<std::mutex> lock(timerMutex);
+            stillArmed = IsArmed(timer);
+        }
         if (stillArmed) timer->Tick();
     }
     return !due.empty();
@@ -53,14 +76,25 @@ bool FireDueTimers() {
 namespace platform::backend {
 
 bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
-    native = new TTimer::Native{timer, std::this_thread::get_id(), std::chrono::milliseconds(interval), Clock::now() + std::chrono::milliseconds(interval)};
-    armedTimers.push_back(native);
+    native = new TTimer::Native{timer, std::this_thread::get_id(), std::chrono::milliseconds(interval),
+                                Clock::now() + std::chrono::milliseconds(interval)};
+    {
+        std::lock_guard<std::mutex> lock(timerMutex);
+        armedTimers.push_back(native);
+        ++changes;
+    }
+    timersChanged.notify_all();
     return true;
 }
 
 void DisarmTimer(TTimer::Native*& native) {
     if (!native) return;
-    armedTimers.erase(std::remove(armedTimers.begin(), armedTimers.end(), native), armedTimers.end());
+    {
+        std::lock_guard<std::mutex> lock(timerMutex);
+        armedTimers.erase(std::remove(armedTimers.begin(), armedTimers.end(), native), armedTimers.end());
+        ++changes;
+    }
+    timersChanged.notify_all();
     delete native;
     native = nullptr;
 }
@@ -68,12 +102,22 @@ void DisarmTimer(TTimer::Native*& native) {
 void ProcessMessages() { FireDueTimers(); }
 
 void HandleMessage() {
-    const auto mine = TimersOfThisThread();
-    if (quitPosted || mine.empty()) return;
-    auto next = mine.front()->due;
-    for (TTimer::Native* t : mine) next = std::min(next, t->due);
-    std::this_thread::sleep_until(next);
-    FireDueTimers();
+    for (;;) {
+        if (quitPosted) return;
+        {
+            std::unique_lock<std::mutex> lock(timerMutex);
+            const unsigned long seen = changes;
+            const auto changed = [&] { return changes != seen; };
+            Clock::time_point next;
+            if (!NextDue(next)) {
+                // Nothing can fall due: sleep until the timers change.
+                timersChanged.wait(lock, changed);
+                continue;
+            }
+            if (timersChanged.wait_until(lock, next, changed)) continue;
+        }
+        if (FireDueTimers()) return;
+    }
 }
 
 void PostQuit() { quitPosted = true; }

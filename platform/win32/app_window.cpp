@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "../common/backend.h"
-#include "callback_guard.h"
+#include "../common/callback_guard.h"
 #include "display_change.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
@@ -20,7 +20,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
         try {
             if (Application->MainForm()) Application->MainForm()->Close();
         } catch (...) {
-            platform::win32::ReportInCallback(Application);
+            platform::ReportInCallback(Application);
         }
         return 0;
     }

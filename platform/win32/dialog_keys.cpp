@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "callback_guard.h"
+#include "../common/callback_guard.h"
 #include "child_windows.h"
 #include "platform/Forms.h"
 
@@ -40,7 +40,7 @@ void ClickButton(TButton* button) {
     try {
         button->Click();
     } catch (...) {
-        platform::win32::ReportInCallback(button);
+        platform::ReportInCallback(button);
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include "platform/FileStream.h"
 #include "wide.h"
+#ifdef CORVANE_FAULT_INJECTION
+#include "platform/testing/Faults.h"
+#endif
 
 struct TFileStream::Native {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -23,18 +26,35 @@ TFileStream::TFileStream(const String& fileName, unsigned short mode) : FNative(
     }
 }
 
-TFileStream::~TFileStream() {
-    if (FNative->handle != INVALID_HANDLE_VALUE) CloseHandle(FNative->handle);
+TFileStream::~TFileStream() { Close(); }
+
+bool TFileStream::Close() {
+    if (FNative->handle == INVALID_HANDLE_VALUE) return true;
+    bool closed = CloseHandle(FNative->handle) != 0;
+    FNative->handle = INVALID_HANDLE_VALUE;
+#ifdef CORVANE_FAULT_INJECTION
+    if (platform::faults::TakeFileCloseFault()) {
+        SetLastError(ERROR_NETNAME_DELETED);
+        closed = false;
+    }
+#endif
+    return closed;
 }
 
 int TFileStream::Read(void* buffer, int count) {
     DWORD done = 0;
-    if (count <= 0 || !ReadFile(FNative->handle, buffer, static_cast<DWORD>(count), &done, nullptr)) return 0;
+    if (count <= 0 || FNative->handle == INVALID_HANDLE_VALUE || !ReadFile(FNative->handle, buffer, static_cast<DWORD>(count), &done, nullptr)) return 0;
     return static_cast<int>(done);
 }
 
 int TFileStream::Write(const void* buffer, int count) {
     DWORD done = 0;
-    if (count <= 0 || !WriteFile(FNative->handle, buffer, static_cast<DWORD>(count), &done, nullptr)) return 0;
+#ifdef CORVANE_FAULT_INJECTION
+    if (count > 0 && FNative->handle != INVALID_HANDLE_VALUE && platform::faults::TakeFileWriteFault()) {
+        SetLastError(ERROR_DISK_FULL);
+        return 0;
+    }
+#endif
+    if (count <= 0 || FNative->handle == INVALID_HANDLE_VALUE || !WriteFile(FNative->handle, buffer, static_cast<DWORD>(count), &done, nullptr)) return 0;
     return static_cast<int>(done);
 }

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "../common/backend.h"
-#include "callback_guard.h"
+#include "../common/callback_guard.h"
 #include "child_windows.h"
 #include "display_change.h"
 #include "pixel_store.h"
@@ -146,7 +146,7 @@ struct FormWindows {
         try {
             form->WindowProc(m);
         } catch (...) {
-            platform::win32::ReportInCallback(form);
+            platform::ReportInCallback(form);
             return 0;
         }
         if (message == WM_NCDESTROY) {

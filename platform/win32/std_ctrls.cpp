@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "callback_guard.h"
+#include "../common/callback_guard.h"
 #include "child_windows.h"
 #include "gdi_font.h"
 #include "pixel_store.h"
@@ -112,7 +112,7 @@ struct ControlWindows {
                     default: break;
                 }
         } catch (...) {
-            platform::win32::ReportInCallback(panel);
+            platform::ReportInCallback(panel);
             return 0;
         }
         if (message == WM_NCDESTROY) Forget(window);

@@ -18,7 +18,7 @@ constexpr wchar_t kClassName[] = L"TTimerWindow";
 LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && wParam == kTimerId) {
         auto* timer = reinterpret_cast<TTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (timer) timer->Tick();  // Tick keeps every exception on this side
+        if (timer) timer->Tick();  // noexcept: reports every exception itself
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -170,11 +170,11 @@ class Host(LineProgram):
     It ties the preview process to itself, so ending it ends the preview too.
     `pid` is the preview's process when it was started."""
 
-    def __init__(self, host_exe, scr, outer, start=True, timeout=60):
+    def __init__(self, host_exe, scr, outer, start=True, timeout=60, env=None):
         args = [host_exe, "--scr", windows_path(scr), "--rect", "%d,%d,%d,%d" % outer]
         if not start:
             args.append("--no-start")
-        super().__init__("corvane-host", args, " ", timeout, wine_env())
+        super().__init__("corvane-host", args, " ", timeout, env or wine_env())
         self.started = self.read("start") if start else None
         pid = self.started[0].split() if self.started else []
         self.pid = int(pid[1]) if len(pid) == 2 and pid[0] == "pid" else None

@@ -15,6 +15,8 @@ struct FaultPlan {
         if (std::strcmp(fault, "window") == 0) platform::faults::FailWindowCreation(0, 1, false);
         else if (std::strcmp(fault, "window-foreign") == 0) platform::faults::FailWindowCreation(0, 1, true);
         else if (std::strcmp(fault, "timer") == 0) platform::faults::FailTimerArming(0, 1);
+        // "write": the first file write transfers nothing, as on a full disk.
+        else if (std::strcmp(fault, "write") == 0) platform::faults::FailFileWrites(0, 1);
         // "thread-start:N": the worker start after N successful ones fails, once.
         else if (std::strncmp(fault, "thread-start:", 13) == 0)
             platform::faults::FailThreadStarts(std::atoi(fault + 13), 1);

@@ -3,12 +3,13 @@
 # settings file says and the file after every way of closing; the preview's
 # rotation following the check box at once; the title and credits in white
 # over the pattern, and no pattern over the buttons or panels; OK with a
-# settings file that cannot be created; the dialog without an engine. The
+# settings file that cannot be created, and one whose byte cannot be written
+# (the test build's injected write failure); the dialog without an engine. The
 # window in front when the dialog starts (a window of the probe) is disabled
 # while the dialog is open and enabled and in front after it. Every case ends
 # with exit code 0 and leaves no process behind.
 # Uses the keyboard focus and screenshots of the display: runs alone (RUN_SERIAL).
-# Usage: test_dialog.py CORVANE_SCR CORVANE_PROBE_EXE
+# Usage: test_dialog.py CORVANE_SCR CORVANE_PROBE_EXE CORVANE_FAULTS_SCR
 import os
 import re
 import shutil
@@ -39,8 +40,8 @@ SAME = "unchanged"       # afterwards: the same bytes and modification time, or 
 
 
 class Session:
-    def __init__(self, scr, probe_exe):
-        self.scr, self.probe_exe = scr, probe_exe
+    def __init__(self, scr, probe_exe, faults_scr):
+        self.scr, self.probe_exe, self.faults_scr = scr, probe_exe, faults_scr
         self.tmp = tempfile.mkdtemp(prefix="corvane-dialog-")
         self.dirs = []  # the folders of every copy started, to look for leftovers
 
@@ -121,9 +122,9 @@ def await_true(check, timeout=10.0):
 class Dialog:
     """Corvane.scr in a folder of its own, started by a probe whose own window is in front."""
 
-    def __init__(self, t, arguments=None, stored=None, hold_first=False):
+    def __init__(self, t, arguments=None, stored=None, hold_first=False, scr=None, env=None):
         self.t = t
-        self.copy = e2e.SaverCopy(t.scr)
+        self.copy = e2e.SaverCopy(scr or t.scr)
         t.dirs.append(self.copy.dir)
         self.ini = os.path.join(self.copy.dir, "Corvane.ini")
         if stored == DIRECTORY:
@@ -133,7 +134,7 @@ class Dialog:
                 f.write(stored)
             os.utime(self.ini, ns=(OLD_NS, OLD_NS))
         self.before = file_state(self.ini)
-        self.probe = e2e.Probe(t.probe_exe)
+        self.probe = e2e.Probe(t.probe_exe, extra_env=env)
         self.held = False
         self.owner = int(self.probe.one("host", 300, 200).split()[1])
         self.owner_in_front = await_true(lambda: self.foreground() == self.owner)
@@ -548,11 +549,15 @@ def dismiss_box_by_key(t, d):
 
 
 # Settings files that cannot be created: what, how, words of the system's reason.
-# (A read-only file is no such case here: Wine lets root write it.)
+# (A read-only file is no such case here: Wine lets root write it.) And one
+# that is created but whose byte does not reach it, as on a full disk: the
+# test build's first write fails, the next one works.
 UNWRITABLE = [
     ("a directory named Corvane.ini", DIRECTORY, ("access", "denied")),
     ("the file held open by another process", "held", ("sharing",)),
+    ("a write that fails after the file was created", "write", None),
 ]
+WRITE_ERROR = "Stream write error."
 
 
 def cannot_save(t, case):
@@ -560,7 +565,10 @@ def cannot_save(t, case):
     animating with its check box as it was; then OK again once the file is
     free (held) or Cancel (directory)."""
     what, how, reason = case
-    d = Dialog(t, "/c", DIRECTORY if how == DIRECTORY else b"\x31")
+    if how == "write":
+        d = Dialog(t, "/c", b"\x31", scr=t.faults_scr, env={"CORVANE_TEST_FAULT": "write"})
+    else:
+        d = Dialog(t, "/c", DIRECTORY if how == DIRECTORY else b"\x31")
     problems = []
     try:
         problems = d.come_up()
@@ -577,7 +585,10 @@ def cannot_save(t, case):
         if box.text != e2e.TITLE:
             problems.append("box caption %r" % box.text)
         m = re.match(r'Cannot create file "(.*)"\. ([^.].*[^.])\.$', texts[0]) if len(texts) == 1 else None
-        if not m or m.group(1) != e2e.windows_path(d.ini) or not all(w in m.group(2).lower() for w in reason):
+        if how == "write":
+            if texts != [WRITE_ERROR]:
+                problems.append("box text %r, expected %r" % (texts, WRITE_ERROR))
+        elif not m or m.group(1) != e2e.windows_path(d.ini) or not all(w in m.group(2).lower() for w in reason):
             problems.append("box text %r, expected 'Cannot create file \"%s\". <%s>.'"
                             % (texts, e2e.windows_path(d.ini), " ".join(reason)))
         # The box covers the lower part of the preview; the rows above it go on.
@@ -595,7 +606,7 @@ def cannot_save(t, case):
             problems.append("focus on %r after the box, expected OK" % d.focused())
         if d.owner_window().enabled:
             problems.append("the owner window is enabled while the dialog is still open")
-        if how == "held":
+        if how in ("held", "write"):
             d.release()
             d.click(OK)
             problems += d.finish()
@@ -646,7 +657,7 @@ def without_engine(t):
 
 
 def main():
-    t = Session(*sys.argv[1:3])
+    t = Session(*sys.argv[1:4])
     problems = []
     try:
         t.xdotool("mousemove", 5, 5)

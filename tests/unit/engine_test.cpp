@@ -7,6 +7,7 @@
 
 #include "AnimationState.h"
 #include "TCorvane.h"
+#include "message_pump.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/testing/Faults.h"
@@ -206,7 +207,7 @@ TEST_F(EngineFixture, TimerDrivesFramesThroughTheMessageLoop) {
     EXPECT_EQ(engine->Timer()->Interval(), 40u);
     EXPECT_EQ(engine->Timer()->Owner(), Application);
     SeekAnimationState(AnimationStateAtFrame(0));
-    while (parent.invalidations < 3) Application->HandleMessage();
+    ASSERT_TRUE(PumpUntil([&] { return parent.invalidations >= 3; })) << parent.invalidations << " frames";
     EXPECT_EQ(corvane::CurrentAnimationState().phase, 3 * 88);
 }
 

@@ -4,7 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <time.h>
+#endif
 
 #include "common/command_line.h"
 #include "platform/Application.h"
@@ -13,17 +22,23 @@
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
+#include "message_pump.h"
 
 namespace {
 
 // Records what its thread saw, or fails as asked.
 class ProbeThread final : public TThread {
 public:
-    explicit ProbeThread(bool fail, bool selfFree = false, std::atomic<int>* ran = nullptr) : FFail(fail), FRan(ran) {
+    explicit ProbeThread(bool fail, bool selfFree = false, std::atomic<int>* ran = nullptr,
+                         std::atomic<int>* destroyed = nullptr)
+        : FFail(fail), FRan(ran), FDestroyed(destroyed) {
         FreeOnTerminate = selfFree;
         Start();
     }
-    ~ProbeThread() override { AwaitEnd(); }
+    ~ProbeThread() override {
+        AwaitEnd();
+        if (FDestroyed) ++*FDestroyed;
+    }
     unsigned short controlWord = 0;
     long double third = 0;
 
@@ -39,7 +54,23 @@ protected:
 private:
     bool FFail;
     std::atomic<int>* FRan;
+    std::atomic<int>* FDestroyed;
 };
+
+// The number of logical processors as the system tells it outside the
+// platform layer: Windows' NUMBER_OF_PROCESSORS, Linux's list of processors.
+int SystemProcessorCount() {
+#ifdef _WIN32
+    if (const char* n = std::getenv("NUMBER_OF_PROCESSORS")) return std::atoi(n);
+    return static_cast<int>(std::thread::hardware_concurrency());
+#else
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    int count = 0;
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("processor", 0) == 0) ++count;
+    return count;
+#endif
+}
 
 TEST(Thread, StartsWithTheX87UnitAtFullPrecisionWhateverItsCreatorUses) {
     const unsigned short creator = platform::X87ControlWord();
@@ -64,12 +95,19 @@ TEST(Thread, AnExceptionStaysWithTheThreadObject) {
 
 TEST(Thread, DeletingWaitsForARunningThreadAndSelfFreeingThreadsFreeThemselves) {
     std::atomic<int> ran{0};
-    delete new ProbeThread(false, false, &ran);
+    std::atomic<int> destroyed{0};
+    delete new ProbeThread(false, false, &ran, &destroyed);
     EXPECT_EQ(ran, 1);
-    new ProbeThread(false, true, &ran);
-    while (ran < 2) {
-    }
-    EXPECT_GE(TThread::ProcessorCount(), 1);
+    EXPECT_EQ(destroyed, 1);
+    new ProbeThread(false, true, &ran, &destroyed);  // nobody here deletes it
+    EXPECT_TRUE(WaitUntil([&] { return destroyed == 2; })) << "the self-freeing thread was never destroyed";
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(Thread, ProcessorCountIsTheSystemsCountOfLogicalProcessors) {
+    const int system = SystemProcessorCount();
+    ASSERT_GE(system, 1);
+    EXPECT_EQ(TThread::ProcessorCount(), system);
 }
 
 TEST(Bitmap, ResizingKeepsWhatStaysAndWhitensWhatIsNew) {
@@ -139,13 +177,73 @@ TEST_F(ExceptionsCaught, TimerTicksOneAtATimeAndKeepsRunningAfterAnError) {
         if (ticks == 1) throw EOutOfResources("first tick failed");
         if (ticks == 2) throw 42;
     });
-    while (ticks < 3) Application->HandleMessage();
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; })) << ticks << " ticks";
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(shown, (std::vector<std::string>{"first tick failed", ""}));
     EXPECT_TRUE(timer.Armed());
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Armed());
 }
+
+TEST(Timer, AReportThatFailsNeitherLeavesTheTickNorLeavesTheTimerInsideIt) {
+    Application->OnException = [](TObject*, const Exception&) { throw std::runtime_error("the report failed too"); };
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetOnTimer([&](TObject*) {
+        ++ticks;
+        throw EOutOfResources("tick failed");
+    });
+    EXPECT_NO_THROW(timer.Tick());
+    EXPECT_NO_THROW(timer.Tick());  // not dropped as if the first were still running
+    Application->OnException = nullptr;
+    EXPECT_EQ(ticks, 2);
+}
+
+#if !defined(_WIN32)
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The headless loop sleeps until its next timer instead of polling for it.
+TEST(Timer, WaitingForTheNextTickSleeps) {
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(300);
+    timer.SetOnTimer([&](TObject*) { ++ticks; });
+    const double cpuBefore = ThreadCpuSeconds();
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 1; }));
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - before;
+    const double cpu = ThreadCpuSeconds() - cpuBefore;
+    EXPECT_GE(waited.count(), 0.25);
+    EXPECT_LT(cpu, waited.count() / 4) << "the loop burnt " << cpu << " s of processor time in " << waited.count() << " s";
+}
+
+// With no timer at all nothing can arrive, and the loop waits as GetMessage
+// does, without returning and without burning the processor. The thread is
+// left waiting until the process ends.
+TEST(Timer, ALoopWithoutTimersWaitsInsteadOfSpinning) {
+    static std::atomic<bool> returned{false};
+    static std::atomic<bool> started{false};
+    static clockid_t clock{};
+    std::thread([] {
+        pthread_getcpuclockid(pthread_self(), &clock);
+        started = true;
+        Application->HandleMessage();
+        returned = true;
+    }).detach();
+    ASSERT_TRUE(WaitUntil([] { return started.load(); }));
+    timespec before{}, after{};
+    clock_gettime(clock, &before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clock_gettime(clock, &after);
+    EXPECT_FALSE(returned) << "HandleMessage returned without a message";
+    const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) + static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e9;
+    EXPECT_LT(cpu, 0.05) << "the waiting loop burnt " << cpu << " s of processor time in 0.3 s";
+}
+#endif
 
 TEST(Timer, ArmsOnlyWithAnIntervalAHandlerAndEnabled) {
     TTimer timer(nullptr);

@@ -11,6 +11,7 @@
 #include "TCorvane.h"
 #include "platform/Application.h"
 #include "platform/FileStream.h"
+#include "platform/testing/Faults.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ struct SettingsFile : ::testing::Test {
     const fs::path path = fs::u8path(SettingsPathFor(Application->ExeName()));
 
     void SetUp() override { Remove(); }
-    void TearDown() override { Remove(); }
+    void TearDown() override {
+        platform::faults::Reset();
+        Remove();
+    }
     void Remove() {
         std::error_code ec;
         if (fs::exists(path, ec)) fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
@@ -166,6 +170,51 @@ TEST_F(SettingsFile, ReadOnlyFileLoadsButCannotBeSaved) {
         ExpectFileError(e, "create", path);
     }
     EXPECT_EQ(Read(), std::string(1, '\0'));
+}
+
+// A byte that does not reach the file is reported, not lost without a word:
+// a write that transfers nothing (disk full) and a close that fails alike.
+TEST_F(SettingsFile, AFailedWriteOrCloseIsAStreamWriteErrorAndTheNextSaveWorks) {
+    struct Case {
+        const char* what;
+        void (*arm)(int skip, int count);
+    };
+    const Case cases[] = {
+        {"write", platform::faults::FailFileWrites},
+        {"close", platform::faults::FailFileCloses},
+    };
+    for (const Case& c : cases) {
+        Remove();
+        Write(std::string(1, '\0'));
+        auto engine = Engine();
+        engine->SetRotation(true);
+        c.arm(0, 1);
+        try {
+            engine->SaveSettings();
+            ADD_FAILURE() << c.what << ": the failed save was reported as done";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.Message(), "Stream write error") << c.what;
+        }
+        EXPECT_TRUE(engine->GetRotation()) << c.what;
+        engine->SaveSettings();  // the fault has passed: saving again works
+        EXPECT_EQ(Read(), "\x01") << c.what;
+    }
+}
+
+TEST(FileStream, AClosedStreamTransfersNothingAndClosesOnce) {
+    const fs::path file = fs::u8path(SettingsPathFor(Application->ExeName())).replace_filename("stream-close.tmp");
+    {
+        TFileStream stream(file.u8string(), fmCreate);
+        const char byte = 'x';
+        EXPECT_EQ(stream.Write(&byte, 1), 1);
+        EXPECT_TRUE(stream.Close());
+        EXPECT_TRUE(stream.Close());
+        EXPECT_EQ(stream.Write(&byte, 1), 0);
+        char back = 0;
+        EXPECT_EQ(stream.Read(&back, 1), 0);
+    }
+    EXPECT_EQ(fs::file_size(file), 1u);
+    fs::remove(file);
 }
 
 }  // namespace

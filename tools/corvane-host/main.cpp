@@ -13,6 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "process_windows.h"
+#include "text.h"
+
+using corvane::tools::ClassOf;
+using corvane::tools::Narrow;
+using corvane::tools::Number;
+using corvane::tools::Say;
+using corvane::tools::Widen;
+using corvane::tools::WindowsOf;
+
 namespace {
 
 const char kHelp[] =
@@ -57,6 +67,10 @@ const char kHelp[] =
     "  move X Y            moves the host window\n"
     "  resize W H          resizes the host window\n"
     "  destroy             destroys the host window (tells the preview nothing)\n"
+    "  hide                hides the host window\n"
+    "  minimise            minimises the host window\n"
+    "  show                shows the host window again, restored from minimised\n"
+    "                      (these three answer: state visible|hidden iconic|normal)\n"
     "  wait [MS]           waits up to MS (default 10000) for the preview process:\n"
     "                      exit CODE shown N (N: how many of its windows were seen\n"
     "                      visible while waiting), or timeout\n"
@@ -68,38 +82,9 @@ const char kHelp[] =
 
 constexpr UINT kDestroyHost = WM_APP + 1;
 
-void Say(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
-std::wstring Widen(const std::string& s) {
-    if (s.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string Narrow(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-std::string Number(HWND window) { return std::to_string(reinterpret_cast<std::intptr_t>(window)); }
-
 std::string Rect(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
-}
-
-std::string ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return Narrow(name);
 }
 
 unsigned long ToNumber(const std::string& text, unsigned long fallback) {
@@ -179,8 +164,6 @@ HWND Preview(const Host& host) {
     return search.found;
 }
 
-std::vector<HWND> WindowsOf(DWORD pid);
-
 bool IsChild(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0; }
 
 // The preview as a child of the host or, when it is none, the process's
@@ -214,32 +197,6 @@ BOOL CALLBACK SayText(HWND window, LPARAM) {
     const std::string text = TextOf(window);
     if (ClassOf(window) == "Static" && !text.empty()) Say("text " + text);
     return TRUE;
-}
-
-struct ProcessWindows {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectOwn(HWND window, LPARAM data) {
-    auto* s = reinterpret_cast<ProcessWindows*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == s->pid) s->found.push_back(window);
-    return TRUE;
-}
-
-BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
-    CollectOwn(window, data);
-    EnumChildWindows(window, CollectOwn, data);
-    return TRUE;
-}
-
-// Every window of the process, top-level or child, anywhere in the tree.
-std::vector<HWND> WindowsOf(DWORD pid) {
-    ProcessWindows search{pid, {}};
-    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 void Start(Host& host, const std::wstring& arguments) {
@@ -367,6 +324,13 @@ bool Run(Host& host, const std::string& line) {
         Say(SetWindowPos(host.window, nullptr, a, b, a, b, keep | SWP_NOZORDER | SWP_NOACTIVATE)
                 ? "ok"
                 : "error " + std::to_string(GetLastError()));
+    } else if (c == "hide" || c == "minimise" || c == "show") {
+        // As a user would, on a window of another thread.
+        if (c == "hide") ShowWindow(host.window, SW_HIDE);
+        else if (c == "minimise") ShowWindow(host.window, SW_MINIMIZE);
+        else ShowWindow(host.window, IsIconic(host.window) ? SW_RESTORE : SW_SHOW);
+        Say(std::string("state ") + (IsWindowVisible(host.window) ? "visible" : "hidden") + " " +
+            (IsIconic(host.window) ? "iconic" : "normal"));
     } else if (c == "destroy") {
         // Done by the window's own thread, as a host program would.
         SendMessageW(host.window, kDestroyHost, 0, 0);

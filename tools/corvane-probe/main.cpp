@@ -16,41 +16,21 @@
 #include <vector>
 
 #include "monitors.h"
+#include "process_windows.h"
 #include "stats.h"
+#include "text.h"
+
+using corvane::tools::ClassOf;
+using corvane::tools::Narrow;
+using corvane::tools::Number;
+using corvane::tools::Say;
+using corvane::tools::Widen;
+using corvane::tools::WindowsOf;
 
 namespace {
 
-std::wstring Widen(const std::string& s) {
-    if (s.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string Narrow(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-void Say(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
 HWND ToWindow(const std::string& text) {
     return reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtoll(text.c_str(), nullptr, 0)));
-}
-
-std::string Number(HWND window) { return std::to_string(reinterpret_cast<std::intptr_t>(window)); }
-
-std::string ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    GetClassNameW(window, name, 256);
-    return Narrow(name);
 }
 
 std::string TextOf(HWND window) {
@@ -76,32 +56,6 @@ std::string Describe(HWND window) {
            "\t" + Number(child ? GetParent(window) : nullptr) + "\t" + Number(GetWindow(window, GW_OWNER)) + "\t" +
            std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + "\t" + std::to_string(pid);
-}
-
-// Every window (top-level or child, anywhere in the tree) of a process.
-struct Search {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectChild(HWND window, LPARAM data) {
-    auto* s = reinterpret_cast<Search*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == s->pid) s->found.push_back(window);
-    return TRUE;
-}
-
-BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
-    CollectChild(window, data);
-    EnumChildWindows(window, CollectChild, data);
-    return TRUE;
-}
-
-std::vector<HWND> WindowsOf(DWORD pid) {
-    Search search{pid, {}};
-    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 BOOL CALLBACK SayChild(HWND window, LPARAM) {

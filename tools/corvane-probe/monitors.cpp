@@ -4,15 +4,13 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "text.h"
 
-void Say(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
+using corvane::tools::Say;
+
+namespace {
 
 std::string Rect(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +

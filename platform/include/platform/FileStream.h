@@ -24,6 +24,11 @@ public:
     int Read(void* buffer, int count);
     int Write(const void* buffer, int count);
 
+    // Closes the file now. False when the system reports that the close
+    // failed (what was written may not have reached the file). Never raises;
+    // after it the stream transfers nothing and the destructor closes nothing.
+    bool Close();
+
     struct Native;
 
 private:

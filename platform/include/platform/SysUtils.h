@@ -28,6 +28,7 @@ class EInvalidGraphicOperation : public Exception { using Exception::Exception; 
 class EStreamError : public Exception { using Exception::Exception; };
 class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
 class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };
 
 // The characters that end a directory in a path: "\" and ":" on Windows, "/" elsewhere.
 extern const char PathDelim;

@@ -22,9 +22,10 @@ public:
     bool Armed() const;
 
     // Runs one tick: OnTimer, with an exception that leaves it passed to the
-    // application's exception handling. A tick that arrives while the previous
-    // one is still being handled is dropped. Called by the backend's message loop.
-    void Tick();
+    // application's exception handling; nothing leaves Tick, not even a
+    // failing report. A tick that arrives while the previous one is still
+    // being handled is dropped. Called by the backend's message loop.
+    void Tick() noexcept;
 
     struct Native;  // the backend's timer record
 

@@ -1,5 +1,6 @@
 // Failures the tests can inject into the platform layer: thread starts, thread
-// waits, timer arming and form windows that fail as the system would make them fail. Only the
+// waits, timer arming, form windows, file writes and closes that fail as the
+// system would make them fail. Only the
 // test build of the platform (CORVANE_FAULT_INJECTION) has them; the program never does.
 #pragma once
 
@@ -16,6 +17,10 @@ void FailTimerArming(int skip, int count);
 // Form windows: `foreign` makes the failure raise something that is no
 // Exception (std::bad_alloc), as a failing allocation would.
 void FailWindowCreation(int skip, int count, bool foreign);
+// File streams: writes that transfer nothing (the disk full), and closes that
+// report a failure after closing the file.
+void FailFileWrites(int skip, int count);
+void FailFileCloses(int skip, int count);
 void Reset();
 
 // Asked by the backends: true when this call is to fail.
@@ -23,5 +28,7 @@ bool TakeThreadStartFault();
 bool TakeThreadWaitFault();
 bool TakeTimerArmingFault();
 bool TakeWindowCreationFault(bool& foreign);
+bool TakeFileWriteFault();
+bool TakeFileCloseFault();
 
 }  // namespace platform::faults

@@ -1,10 +1,11 @@
-// Reporting an exception inside a window procedure or another callback of the
-// system, which no C++ exception may leave. Internal to the Win32 backend.
+// Reporting an exception inside a callback of the system (a window procedure,
+// a timer's tick), which no C++ exception may leave. Internal to platform/;
+// portable: no operating-system header.
 #pragma once
 
 #include "platform/Application.h"
 
-namespace platform::win32 {
+namespace platform {
 
 // Handles the exception in flight as the application does (the standard
 // error box); whatever that itself throws is dropped.
@@ -15,4 +16,4 @@ inline void ReportInCallback(TObject* sender) noexcept {
     }
 }
 
-}  // namespace platform::win32
+}  // namespace platform

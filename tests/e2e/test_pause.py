@@ -1,0 +1,322 @@
+# No frames while nobody can see them, under Wine, by the processor time that
+# Linux counts for the Wine process of each program (/proc/PID/stat):
+#  - the preview in corvane-host (the shipped Corvane.scr): the host window
+#    hidden, then minimised: the preview's processor time stops growing; shown
+#    again: it grows again (frames again: this Wine does not draw a child
+#    window of another process, so the preview's picture cannot be read from
+#    the screen); closing it while paused ends it with exit code 0;
+#  - the display's power reports, which Wine never sends, delivered as the
+#    system would by the test build's seam (CorvaneFaults.scr, display_seam.cpp):
+#    the console's display state off and the monitor's power off pause the
+#    saver (picture and processor time stand still), on and dimmed resume it,
+#    a report about another setting changes nothing; a key press still ends a
+#    paused saver with exit code 0; the preview pauses and resumes likewise;
+#    the shipped Corvane.scr has none of the seam.
+# Prints the processor time per minute, running and paused, of every case.
+# With --measure SECONDS it measures the saver and a 1280 x 800 preview for
+# that long in each state and prints only the figures.
+# The saver covers the display and takes the keyboard: runs alone.
+# Usage: test_pause.py CORVANE_SCR CORVANE_FAULTS_SCR HOST_EXE PROBE_EXE [--measure SECONDS]
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "soak"))
+
+import corvane_e2e as e2e  # noqa: E402
+from process_watch import linux_pid_of  # noqa: E402
+
+WINDOW = 2.0  # seconds of each measurement in the test
+SETTLE = 0.4  # seconds for a frame in flight to end after a change
+SCREEN = (1280, 800)
+SAVER_REGION = (440, 200, 840, 600)
+SEAM_VARIABLE = "CORVANE_TEST_DISPLAY"
+
+
+def await_true(check, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    while not check():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+class CpuClock:
+    """Processor time (user + system) of the Wine process running a program copy."""
+
+    def __init__(self, exe_path):
+        self.linux_pid = None
+        await_true(lambda: self._find(exe_path))
+        if self.linux_pid is None:
+            raise RuntimeError("no Linux process runs %s" % exe_path)
+
+    def _find(self, exe_path):
+        self.linux_pid = linux_pid_of(exe_path)
+        return self.linux_pid is not None
+
+    def seconds(self):
+        with open("/proc/%d/stat" % self.linux_pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / float(os.sysconf("SC_CLK_TCK"))
+
+    def over(self, seconds):
+        """Processor seconds used in the next `seconds` of wall time, and that time."""
+        c0, t0 = self.seconds(), time.monotonic()
+        time.sleep(seconds)
+        c1, t1 = self.seconds(), time.monotonic()
+        return c1 - c0, t1 - t0
+
+
+def per_minute(used, wall):
+    return used * 60.0 / wall
+
+
+class Figures:
+    def __init__(self):
+        self.lines = []
+
+    def add(self, what, used, wall):
+        self.lines.append("%-58s %6.2f s per minute (%4.1f %% of one core)" %
+                          (what, per_minute(used, wall), 100.0 * used / wall))
+
+
+def judge(problems, figures, what, running, paused):
+    """Paused: the processor time stops growing next to running."""
+    figures.add(what + ", running", *running)
+    figures.add(what + ", paused", *paused)
+    run_rate, pause_rate = running[0] / running[1], paused[0] / paused[1]
+    if run_rate < 0.02:
+        problems.append("%s: hardly any processor time while running (%.3f s in %.1f s)" % ((what,) + running))
+    # Ticks that do nothing still cost a little; a frame costs far more.
+    if pause_rate > max(0.01, run_rate / 8):
+        problems.append("%s: processor time grows while paused: %.3f s in %.1f s (running %.3f s in %.1f s)"
+                        % ((what,) + paused + running))
+
+
+def changing(region, work, samples=3, gap=0.3):
+    """Whether the picture in the region changes over a few screenshots."""
+    seen = set()
+    for _ in range(samples):
+        seen.add(e2e.screen_signature(region, work))
+        time.sleep(gap)
+    return len(seen) > 1
+
+
+class Reports:
+    """Requests to the test build's display seam, each answered by its result."""
+
+    made = 0
+
+    def __init__(self, work):
+        # A file of its own for every program, so that none finds the last one's requests.
+        Reports.made += 1
+        self.path = os.path.join(work, "display-request-%d" % Reports.made)
+        self.sequence = 0
+
+    def env(self):
+        return {SEAM_VARIABLE: e2e.windows_path(self.path)}
+
+    def send(self, setting, value):
+        """The window procedure's result ("1" for TRUE), or what went wrong."""
+        self.sequence += 1
+        with open(self.path + ".tmp", "w") as f:
+            f.write("%d %s %d\n" % (self.sequence, setting, value))
+        os.replace(self.path + ".tmp", self.path)
+        done = self.path + ".done"
+        answer = []
+
+        def answered():
+            try:
+                with open(done) as f:
+                    answer[:] = f.read().split()
+            except OSError:
+                return False
+            return answer[:1] == [str(self.sequence)]
+
+        if not await_true(answered, 15):
+            return "no answer"
+        return answer[1]
+
+
+def host_hidden_or_minimised(scr, host_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480)):
+    """The shipped preview, paused by its host window hidden and minimised."""
+    problems = []
+    copy = e2e.SaverCopy(scr)
+    host = e2e.Host(host_exe, copy.exe, outer)
+    try:
+        shown = host.preview()
+        if shown is None:
+            return ["host: no visible preview"]
+        clock = CpuClock(copy.exe)
+        for command, expected in (("hide", "state hidden normal"), ("minimise", "state visible iconic")):
+            running = clock.over(window)
+            state = host.one(command)
+            if state != expected:
+                problems.append("host %s: %r, expected %r" % (command, state, expected))
+            time.sleep(SETTLE)
+            paused = clock.over(window)
+            judge(problems, figures, "preview %dx%d, host %s" % (outer[2], outer[3],
+                                                                 "hidden" if command == "hide" else "minimised"),
+                  running, paused)
+            if host.wait(0) is not None:
+                problems.append("host %s: the preview ended" % command)
+                return problems
+            if command == "minimise":
+                break  # closing while paused, below
+            state = host.one("show")
+            if state != "state visible normal":
+                problems.append("host show: %r" % state)
+            time.sleep(SETTLE)
+            again = clock.over(window)
+            if again[0] / again[1] < running[0] / running[1] / 4:
+                problems.append("host shown again: no frames (processor time %.3f s in %.1f s, before %.3f s in %.1f s)"
+                                % (again + running))
+        # Closing is unaffected by the pause.
+        trouble = host.close_preview("closing while the host is minimised")
+        if trouble:
+            problems.append(trouble)
+        elif host.one("show") != "state visible normal":
+            problems.append("host show after closing: not restored")
+    finally:
+        host.close()
+        copy.remove()
+    return problems
+
+
+def saver_display_reports(faults_scr, probe_exe, work, figures, window=WINDOW):
+    """The test build's saver paused and resumed by the display's power reports."""
+    problems = []
+    copy = e2e.SaverCopy(faults_scr)
+    reports = Reports(work)
+    probe = e2e.Probe(probe_exe, extra_env=reports.env())
+    try:
+        e2e_run(["xdotool", "mousemove", "640", "400"], work)
+        pid = probe.start(copy.exe, "/s")
+        if probe.await_window(pid, "TForm1") is None:
+            return ["saver: no window; windows %r" % probe.windows(pid)]
+        clock = CpuClock(copy.exe)
+        if not await_true(lambda: changing(SAVER_REGION, work, 2), 20):
+            return ["saver: the picture does not change at the start"]
+        # (setting, value, paused afterwards, what)
+        steps = [
+            ("console", 0, True, "console display off"),
+            ("console", 1, False, "console display on"),
+            ("monitor", 0, True, "monitor power off"),
+            ("console", 2, False, "console display dimmed"),
+            ("acdc", 0, False, "another setting (power source) reported"),
+        ]
+        running = clock.over(window)
+        for setting, value, paused, what in steps:
+            result = reports.send(setting, value)
+            if result != "1":
+                problems.append("saver, %s: the report was answered %r, expected TRUE (1)" % (what, result))
+            time.sleep(SETTLE)
+            if paused:
+                figures_what = "saver %dx%d, %s" % (SCREEN + (what,))
+                still = clock.over(window)
+                judge(problems, figures, figures_what, running, still)
+                if changing(SAVER_REGION, work, 2, 0.5):
+                    problems.append("saver, %s: the picture still changes" % what)
+            else:
+                if not changing(SAVER_REGION, work):
+                    problems.append("saver, %s: the picture does not change" % what)
+                running = clock.over(window)
+        # Input still ends a paused saver.
+        if reports.send("console", 0) != "1":
+            problems.append("saver: the last display-off report was not answered")
+        time.sleep(SETTLE)
+        e2e_run(["xdotool", "key", "a"], work)
+        code = probe.wait(pid)
+        if code != 0:
+            problems.append("saver: key press while paused: exit code %r" % code)
+    finally:
+        probe.close()
+        copy.remove()
+    return problems
+
+
+def preview_display_reports(faults_scr, host_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480)):
+    """The test build's preview paused and resumed by the console display state."""
+    problems = []
+    copy = e2e.SaverCopy(faults_scr)
+    reports = Reports(work)
+    env = e2e.wine_env()
+    env.update(reports.env())
+    host = e2e.Host(host_exe, copy.exe, outer, env=env)
+    try:
+        shown = host.preview()
+        if shown is None:
+            return ["preview display: no visible preview"]
+        clock = CpuClock(copy.exe)
+        running = clock.over(window)
+        if reports.send("console", 0) != "1":
+            problems.append("preview display off: not answered TRUE")
+        time.sleep(SETTLE)
+        paused = clock.over(window)
+        judge(problems, figures, "preview %dx%d, console display off" % outer[2:], running, paused)
+        if reports.send("console", 1) != "1":
+            problems.append("preview display on: not answered TRUE")
+        time.sleep(SETTLE)
+        again = clock.over(window)
+        if again[0] / again[1] < running[0] / running[1] / 4:
+            problems.append("preview display on: no frames (processor time %.3f s in %.1f s, before %.3f s in %.1f s)"
+                            % (again + running))
+        trouble = host.close_preview("preview display")
+        if trouble:
+            problems.append(trouble)
+    finally:
+        host.close()
+        copy.remove()
+    return problems
+
+
+def shipped_has_no_seam(scr, faults_scr):
+    def holds(path, text):
+        data = open(path, "rb").read()
+        return text.encode("ascii") in data or text.encode("utf-16-le") in data
+
+    if not holds(faults_scr, SEAM_VARIABLE):
+        return ["the test build lacks %s: the check of the shipped program proves nothing" % SEAM_VARIABLE]
+    return ["shipped %s holds %s" % (scr, SEAM_VARIABLE)] if holds(scr, SEAM_VARIABLE) else []
+
+
+def e2e_run(argv, work):
+    code, _ = e2e.run_captured(argv, work)
+    if code != 0:
+        raise RuntimeError("%r failed" % (argv,))
+
+
+def main():
+    args = sys.argv[1:]
+    measure = None
+    if "--measure" in args:
+        at = args.index("--measure")
+        measure = float(args[at + 1])
+        del args[at:at + 2]
+    scr, faults_scr, host_exe, probe_exe = args[:4]
+    work = tempfile.mkdtemp(prefix="corvane-pause-")
+    figures = Figures()
+    problems = shipped_has_no_seam(scr, faults_scr)
+    try:
+        if measure:
+            full = (0, 0) + SCREEN
+            problems += saver_display_reports(faults_scr, probe_exe, work, figures, measure)
+            problems += host_hidden_or_minimised(scr, host_exe, work, figures, measure, full)
+            problems += preview_display_reports(faults_scr, host_exe, work, figures, measure, full)
+        else:
+            problems += host_hidden_or_minimised(scr, host_exe, work, figures)
+            problems += saver_display_reports(faults_scr, probe_exe, work, figures)
+            problems += preview_display_reports(faults_scr, host_exe, work, figures)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for line in figures.lines:
+        print(line)
+    return e2e.report(problems)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,47 @@
+// Listing and naming the windows of another process, for the Windows tools.
+// Depends on nothing of the screen saver.
+#include "process_windows.h"
+
+#include <cstdint>
+
+#include "text.h"
+
+namespace corvane::tools {
+namespace {
+
+struct Search {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwn(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->pid) search->found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
+    CollectOwn(window, data);
+    EnumChildWindows(window, CollectOwn, data);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> WindowsOf(DWORD pid) {
+    Search search{pid, {}};
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return Narrow(name);
+}
+
+std::string Number(HWND window) { return std::to_string(reinterpret_cast<std::intptr_t>(window)); }
+
+}  // namespace corvane::tools
