@@ -2,7 +2,8 @@
 # own, the probe (corvane-probe.exe under Wine) that starts it and looks at
 # its windows, and corvane-host, which plays the host of its preview. Python 3
 # standard library only; runs in the Wine session that the test script
-# provides (DISPLAY, CORVANE_WINEPREFIX).
+# provides (DISPLAY, CORVANE_WINEPREFIX, and CORVANE_WINE_LOADER with
+# CORVANE_WINEARCH for 32-bit Wine; 64-bit Wine when they are not set).
 import os
 import re
 import shutil
@@ -11,7 +12,8 @@ import tempfile
 import threading
 import time
 
-WINE = "/usr/lib/wine/wine64"
+WINE = os.environ.get("CORVANE_WINE_LOADER") or "/usr/lib/wine/wine64"
+WINEARCH = os.environ.get("CORVANE_WINEARCH") or "win64"
 FORM_CLASSES = ("TForm1", "TForm2", "TForm3")
 TITLE = "Corvane XE"
 
@@ -21,7 +23,7 @@ def wine_env():
     prefix = env.get("CORVANE_WINEPREFIX")
     if not prefix or not env.get("DISPLAY"):
         raise SystemExit("DISPLAY and CORVANE_WINEPREFIX must come from the Wine session (scripts/wine-session.sh)")
-    env.update(WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(WINEPREFIX=prefix, WINEARCH=WINEARCH, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     return env
 
 
