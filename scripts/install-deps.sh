@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
-# GoogleTest, Google Benchmark, stb, Wine, Xvfb, xdotool, ImageMagick. Does
-# nothing when all is there.
+# GoogleTest, Google Benchmark, stb, Wine, Xvfb, xdotool, ImageMagick, and for
+# the 32-bit runs multilib GCC, qemu-user and 32-bit Wine. Does nothing when
+# all is there.
 set -euo pipefail
+
+# 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
+bash "$(dirname "$0")/install-i386-wine.sh"
 
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   googletest libbenchmark-dev libstb-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb xdotool imagemagick x11-utils file python3
+  gcc-multilib g++-multilib qemu-user-static
 )
 
 missing=()
