@@ -11,5 +11,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 # Only 32-bit libraries: nothing of the 64-bit system's packages.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-# The emulator tells the programs that they run emulated (see platform/Emulation.h).
+# The emulator tells the programs in CORVANE_EMULATOR that the processor is
+# emulated, for a test whose case the emulator computes unlike the hardware.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-i386-static -E CORVANE_EMULATOR=qemu-i386)
