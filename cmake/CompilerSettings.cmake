@@ -16,6 +16,11 @@ if(WIN32)
   # One self-contained file per program: no compiler runtime DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # 4 GiB of address space under 64-bit Windows instead of 2: room for the
+    # bitmaps of large or several monitors.
+    add_link_options(-Wl,--large-address-aware)
+  endif()
 endif()
 
 if(CORVANE_SANITIZE STREQUAL "address")

@@ -1,5 +1,7 @@
 # Cross build for 32-bit Windows with mingw-w64 (posix threads): the shipping
-# Corvane.scr. Compiled and linked only; these machines cannot run 32-bit code.
+# Corvane.scr. These machines run no 32-bit code: the tests run under 32-bit
+# Wine on the user-mode emulator (scripts/install-i386-wine.sh), through
+# tests/wine/wine-run.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -9,3 +11,4 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine-run.sh --win32)

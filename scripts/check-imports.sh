@@ -23,7 +23,7 @@ while IFS= read -r -d '' exe; do
       status=1
     fi
   done < <(objdump_for "$exe" -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-done < <(find "$build_dir" \( -name '*.exe' -o -name '*.scr' \) -not -path '*/wineprefix/*' -not -path '*/CMakeFiles/*' -print0)
+done < <(find "$build_dir" \( -name '*.exe' -o -name '*.scr' \) -not -path '*/wineprefix*/*' -not -path '*/CMakeFiles/*' -print0)
 if [ "$count" -eq 0 ]; then
   echo "no Windows executable found in $build_dir"
   exit 1

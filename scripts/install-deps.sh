@@ -2,8 +2,13 @@
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
-# xdotool, ImageMagick. Does nothing when all is there.
+# xdotool, ImageMagick, Xlib and XScreenSaver (the Linux program), wixl and
+# msitools (the MSI), and for the 32-bit runs multilib GCC, qemu-user and
+# 32-bit Wine. Does nothing when all is there.
 set -euo pipefail
+
+# 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
+bash "$(dirname "$0")/install-i386-wine.sh"
 
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
@@ -15,6 +20,8 @@ packages=(
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
+  # 32-bit runs by emulation.
+  gcc-multilib g++-multilib qemu-user-static
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it.
 packages+=(wixl msitools)

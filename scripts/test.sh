@@ -2,8 +2,8 @@
 # Installs what is missing, builds every configuration and runs every test:
 # native (plain, AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer),
 # the libFuzzer targets (clang) for CORVANE_FUZZ_SECONDS seconds each (default
-# 25), win64 under Wine in a virtual X display, and the i686 build (compiled
-# only: this machine cannot run 32-bit code).
+# 25), win64 under Wine in a virtual X display, and the 32-bit builds by
+# emulation: linux-i686 under qemu-i386, win32 under 32-bit Wine on qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -35,13 +35,29 @@ cmake --preset native-fuzz -DCORVANE_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
 cmake --build --preset native-fuzz -j "$jobs"
 ctest --preset native-fuzz -j "$jobs"
 
-echo "== win32 (i686, compiled and linked only)"
+echo "== linux-i686 (the 32-bit engine, static, under qemu-i386)"
+stage_start=$SECONDS
+build linux-i686
+ctest --preset linux-i686 -j "$jobs"
+echo "== linux-i686 took $((SECONDS - stage_start)) s"
+
+echo "== win32 (i686, the shipped Corvane.scr, under 32-bit Wine on qemu-user)"
+stage_start=$SECONDS
 build win32
 bash scripts/check-imports.sh build/win32
-# Its release packages: the zip's and the MSI's contents and tables, and the
-# MSI installed, upgraded and removed by 64-bit Wine. (Running the installed
-# program needs a 32-bit Wine: configure with CORVANE_PACKAGE_WINE_LOADER.)
+bash scripts/check-large-address-aware.sh build/win32
+# shellcheck source=scripts/wine-session.sh
+source scripts/wine-session.sh
+wine32_session_start "$root/build/win32"
+trap wine_session_stop EXIT
+ctest --preset win32 -j "$jobs"
+# Its release packages: the zip's and the MSI's contents and tables; the x86
+# MSI installed, used, upgraded and removed by this 32-bit Wine, and installed,
+# upgraded and removed by 64-bit Wine, as on 64-bit Windows.
 ctest --test-dir build/win32 -L package --output-on-failure
+wine_session_stop
+trap - EXIT
+echo "== win32 took $((SECONDS - stage_start)) s"
 
 echo "== win64 (under Wine)"
 build win64

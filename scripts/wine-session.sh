@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
 # Sourced by the test scripts: a virtual X display and one wineserver kept
 # alive for a whole test run, in a Wine prefix of the build's own.
-# wine_session_start BUILD_DIR sets DISPLAY and CORVANE_WINEPREFIX; wine_session_stop ends both.
+# wine_session_start BUILD_DIR: 64-bit Wine (wine64).
+# wine32_session_start BUILD_DIR: 32-bit Wine under qemu-user, through the
+#   loader folder of scripts/install-i386-wine.sh (run that first).
+# Both set DISPLAY, CORVANE_WINEPREFIX, and CORVANE_WINE_LOADER (the loader to
+# run Windows programs with) and CORVANE_WINEARCH (win64 or win32) for the test
+# helpers; wine_session_stop ends the session.
 
 wine_session_start() {
-  local build_dir=$1
-  export CORVANE_WINEPREFIX="$build_dir/wineprefix"
-  export WINEPREFIX="$CORVANE_WINEPREFIX" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  _wine_session_start "$1/wineprefix" /usr/lib/wine/wine64 win64
+}
+
+wine32_session_start() {
+  local dir=${CORVANE_I386_WINE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/i386-wine}
+  if [ ! -x "$dir/lib/wine/wine" ]; then
+    echo "no 32-bit Wine loader in $dir: run scripts/install-i386-wine.sh" >&2
+    return 1
+  fi
+  _wine_session_start "$1/wineprefix-win32" "$dir/lib/wine/wine" win32
+}
+
+# _wine_session_start PREFIX LOADER ARCH
+_wine_session_start() {
+  export CORVANE_WINEPREFIX=$1 CORVANE_WINE_LOADER=$2 CORVANE_WINEARCH=$3
+  CORVANE_WINESERVER="$(dirname "$CORVANE_WINE_LOADER")/wineserver"
+  [ -x "$CORVANE_WINESERVER" ] || CORVANE_WINESERVER=/usr/lib/wine/wineserver
+  export WINEPREFIX="$CORVANE_WINEPREFIX" WINEARCH=$CORVANE_WINEARCH WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
@@ -20,20 +40,22 @@ wine_session_start() {
   done
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-    /usr/lib/wine/wineserver -w
+    "$CORVANE_WINE_LOADER" wineboot -i >/dev/null 2>&1 || true
+    "$CORVANE_WINESERVER" -w
   fi
-  /usr/lib/wine/wineserver -p
+  "$CORVANE_WINESERVER" -p
   # The display has no window manager: Wine places, sizes and focuses its
   # windows itself (otherwise a maximised window keeps its restored X size
   # and an activated window never gets the keyboard focus).
-  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+  "$CORVANE_WINE_LOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
   # Start Wine's own services now, detached from our output: a service that
   # a test's first Wine process started would keep that test's pipes open.
-  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  "$CORVANE_WINE_LOADER" wineboot >/dev/null 2>&1 </dev/null || true
 }
 
 wine_session_stop() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  "${CORVANE_WINESERVER:-/usr/lib/wine/wineserver}" -k 2>/dev/null || true
   [ -n "${CORVANE_XVFB_PID:-}" ] && kill "$CORVANE_XVFB_PID" 2>/dev/null || true
+  CORVANE_XVFB_PID=""
+  unset CORVANE_WINE_LOADER CORVANE_WINEARCH CORVANE_WINEPREFIX
 }

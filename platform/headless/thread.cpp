@@ -13,6 +13,8 @@
 #include "platform/Thread.h"
 #ifdef CORVANE_FAULT_INJECTION
 #include "platform/testing/Faults.h"
+
+constexpr unsigned short kWindowsThreadStartControlWord = 0x027F;
 #endif
 
 struct TThread::Native {
@@ -24,6 +26,12 @@ struct TThread::Native {
 
 struct ThreadEntry {
     static void* Run(void* self) {
+#ifdef CORVANE_FAULT_INJECTION
+        // Tests: a new thread starts at 53-bit precision, as a thread that
+        // Windows creates does, not with its creator's x87 state (which a POSIX
+        // thread inherits): so the tests prove that every thread sets its own.
+        platform::SetX87ControlWord(kWindowsThreadStartControlWord);
+#endif
         static_cast<TThread*>(self)->Run();
         return nullptr;
     }

@@ -16,6 +16,10 @@ TBitmap::Store* AllocatePixels(int width, int height, String& error) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
+    // CreateDIBSection need not set the last error when it fails (Wine's does
+    // not when the memory cannot be had): clear it first, so that the reason
+    // given is this call's, never an earlier call's stale one.
+    SetLastError(ERROR_SUCCESS);
     HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!handle || !bits) {
         const DWORD code = GetLastError();

@@ -2,7 +2,8 @@
 # own, the probe (corvane-probe.exe under Wine) that starts it and looks at
 # its windows, and corvane-host, which plays the host of its preview. Python 3
 # standard library only; runs in the Wine session that the test script
-# provides (DISPLAY, CORVANE_WINEPREFIX).
+# provides (DISPLAY, CORVANE_WINEPREFIX, and CORVANE_WINE_LOADER with
+# CORVANE_WINEARCH for 32-bit Wine; 64-bit Wine when they are not set).
 import os
 import re
 import shutil
@@ -11,7 +12,17 @@ import tempfile
 import threading
 import time
 
-WINE = "/usr/lib/wine/wine64"
+WINE = os.environ.get("CORVANE_WINE_LOADER") or "/usr/lib/wine/wine64"
+WINEARCH = os.environ.get("CORVANE_WINEARCH") or "win64"
+# Under 32-bit Wine every instruction of Wine and of the program is emulated:
+# every wait for the program lasts this many times longer (CORVANE_E2E_PATIENCE
+# sets it). Waits end as soon as their condition holds, so this costs nothing
+# when all is well.
+PATIENCE = float(os.environ.get("CORVANE_E2E_PATIENCE") or (3 if WINEARCH == "win32" else 1))
+
+
+def patient_ms(timeout_ms):
+    return int(timeout_ms * PATIENCE)
 FORM_CLASSES = ("TForm1", "TForm2", "TForm3")
 TITLE = "Corvane XE"
 
@@ -21,7 +32,7 @@ def wine_env():
     prefix = env.get("CORVANE_WINEPREFIX")
     if not prefix or not env.get("DISPLAY"):
         raise SystemExit("DISPLAY and CORVANE_WINEPREFIX must come from the Wine session (scripts/wine-session.sh)")
-    env.update(WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(WINEPREFIX=prefix, WINEARCH=WINEARCH, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     return env
 
 
@@ -55,7 +66,7 @@ class LineProgram:
     def __init__(self, name, args, separator, timeout, env):
         self.name = name
         self.separator = separator
-        self.timeout = timeout
+        self.timeout = timeout * PATIENCE
         self.proc = subprocess.Popen([WINE] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, env=env, text=True, bufsize=1)
 
@@ -94,7 +105,7 @@ class LineProgram:
         except Exception:
             pass
         try:
-            self.proc.wait(timeout=10)
+            self.proc.wait(timeout=10 * PATIENCE)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
@@ -122,12 +133,12 @@ class Probe(LineProgram):
         return [Window(line) for line in self.ask("windows", pid)]
 
     def await_window(self, pid, cls, timeout_ms=15000):
-        answer = self.one("await", pid, cls, timeout_ms)
+        answer = self.one("await", pid, cls, patient_ms(timeout_ms))
         return None if answer == "timeout" else Window(answer)
 
     def wait(self, pid, timeout_ms=15000):
         """Exit code of a started process, or None when it is still running."""
-        answer = self.one("wait", pid, timeout_ms)
+        answer = self.one("wait", pid, patient_ms(timeout_ms))
         return int(answer.split()[1]) if answer.startswith("exit ") else None
 
     def post(self, hwnd, message, wparam=0, lparam=0):
@@ -185,6 +196,7 @@ class Host(LineProgram):
 
     def preview(self, timeout_ms=15000):
         """(handle, outer rectangle) of the visible preview child, or None."""
+        timeout_ms = patient_ms(timeout_ms)
         deadline = time.monotonic() + timeout_ms / 1000.0
         while True:
             f = self.one("preview", timeout_ms).split()
@@ -196,7 +208,7 @@ class Host(LineProgram):
 
     def wait(self, timeout_ms=15000):
         """(exit code, windows seen visible while waiting), or None while it runs."""
-        m = re.match(r"exit (\d+) shown (\d+)$", self.one("wait", timeout_ms))
+        m = re.match(r"exit (\d+) shown (\d+)$", self.one("wait", patient_ms(timeout_ms)))
         return (int(m.group(1)), int(m.group(2))) if m else None
 
     def close_preview(self, what):
@@ -256,7 +268,7 @@ def run_captured(argv, workdir, timeout=30):
     out = os.path.join(workdir, "out.txt")
     with open(out, "w") as f:
         code = subprocess.run(argv, stdout=f, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
-                              env=wine_env(), timeout=timeout).returncode
+                              env=wine_env(), timeout=timeout * PATIENCE).returncode
     with open(out) as f:
         return code, f.read()
 

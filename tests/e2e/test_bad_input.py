@@ -158,7 +158,7 @@ def foreign_windows(probe, scr, dialog_scr):
         size = lambda r: (r[2] - r[0], r[3] - r[1])
         # Another process can see the window before its create handler has
         # given it its parent and both sides of its size: wait until it settles.
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 5 * e2e.PATIENCE
         while (preview.parent != target.hwnd or size(preview.rect) != size(target.rect)) and time.monotonic() < deadline:
             time.sleep(0.1)
             now = [w for w in probe.windows(pid) if w.cls == "TForm2"]

@@ -110,7 +110,7 @@ def file_state(path):
 
 
 def await_true(check, timeout=10.0):
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + timeout * e2e.PATIENCE
     while True:
         if check():
             return True

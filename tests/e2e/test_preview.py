@@ -215,8 +215,12 @@ def bad_arguments(host_exe, scr, tmp):
                 time.sleep(0.5)
                 region = (0, 0, 320, 240)
                 problems += ["%s: picture after resizing: %s" % (what, p) for p in animates(region, tmp)]
-                corner = screenshot((240, 180, 80, 60), tmp)
-                if lit(corner) < 0.5:
+                # The last size reaches the window after the others: give it
+                # time to paint there (an emulated Wine is slow to catch up).
+                deadline = time.monotonic() + 10 * e2e.PATIENCE
+                while lit(screenshot((240, 180, 80, 60), tmp)) < 0.5 and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                if lit(screenshot((240, 180, 80, 60), tmp)) < 0.5:
                     problems.append("%s: the new corner of the window stays black" % what)
             problem = host.close_preview(what)
             if problem:

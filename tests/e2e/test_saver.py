@@ -99,7 +99,7 @@ class Session:
         False when it stays still for `timeout` seconds."""
         region = (32, 32, 600, 300)
         last = self.screenshot(region)[2]
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * e2e.PATIENCE
         while count > 0:
             if time.monotonic() > deadline:
                 return False

@@ -147,7 +147,12 @@ TEST_F(FieldFastTest, KernelChoice) {
             EXPECT_GE(static_cast<int>(active), static_cast<int>(kernel));
         }
     }
+    // The log names what every comparison below covers, and what this processor cannot run.
     for (const Filler& filler : FillersUnderTest()) std::cout << "[ kernel   ] " << filler.Name() << "\n";
+    std::cout << "[ kernel   ] dispatch uses " << corvane::FieldKernelName(active) << "\n";
+    for (const FieldKernel kernel : corvane::kAllFieldKernels)
+        if (!corvane::FieldKernelUsable(kernel))
+            std::cout << "[ kernel   ] " << corvane::FieldKernelName(kernel) << " not usable here: not checked\n";
 }
 
 // Pixels where double arithmetic alone truncates to a different word.

@@ -6,12 +6,14 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AnimationState.h"
 #include "FieldPattern.h"
 #include "TCorvane.h"
 #include "platform/Controls.h"
+#include "platform/FileStream.h"
 #include "platform/testing/Faults.h"
 
 namespace {
@@ -169,6 +171,39 @@ TEST_F(Limits, EngineWhoseBitmapCannotGrowRaisesAndKeepsRendering) {
     canvas.engine->RenderFrame();
     canvas.engine->RenderFrame();
     EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(22).phase);
+}
+
+// A bitmap the system cannot make gives the system's reason for that failure,
+// never the reason an earlier call left behind (here a settings file that is
+// not there, as when the program starts for the first time). A 32-bit
+// process runs out of address space within eight 512 MiB bitmaps.
+TEST_F(Limits, BitmapTheSystemRefusesGivesItsOwnReason) {
+    if (sizeof(void*) != 4) GTEST_SKIP() << "a 64-bit process may have room for every bitmap";
+    std::string staleReason;
+    std::string refused;
+    std::vector<std::unique_ptr<TBitmap>> held;
+    for (int i = 0; i < 8 && refused.empty(); ++i) {
+        try {
+            TFileStream missing("no-such-folder/Corvane.dat", fmOpenRead);
+            FAIL() << "a file in a folder that does not exist was opened";
+        } catch (const EFOpenError& e) {
+            const std::string message = e.Message();
+            staleReason = message.substr(message.rfind("\". ") + 3);
+        }
+        auto bitmap = std::make_unique<TBitmap>();
+        try {
+            bitmap->SetSize(16384, 8192);
+            held.push_back(std::move(bitmap));
+        } catch (const EOutOfResources& e) {
+            refused = e.Message();
+        }
+    }
+    ASSERT_FALSE(refused.empty()) << held.size() << " bitmaps of 512 MiB in a 32-bit process";
+    const std::string prefix = "Cannot create a bitmap of 16384 x 8192 pixels: ";
+    ASSERT_EQ(refused.rfind(prefix, 0), 0u) << refused;
+    const std::string reason = refused.substr(prefix.size());
+    EXPECT_FALSE(reason.empty()) << refused;
+    EXPECT_NE(reason, staleReason) << refused << " after " << held.size() << " bitmaps";
 }
 
 }  // namespace
