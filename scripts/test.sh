@@ -43,7 +43,9 @@ echo "== linux-i686 took $((SECONDS - stage_start)) s"
 
 echo "== win32 (i686, the shipped Corvane.scr, under 32-bit Wine on qemu-user)"
 stage_start=$SECONDS
-build win32
+# The MSI install test of this build runs its programs with the 32-bit loader.
+cmake --preset win32 -DCORVANE_PACKAGE_WINE_LOADER="${CORVANE_I386_WINE_DIR:-$root/build/i386-wine}/lib/wine/wine" >/dev/null
+cmake --build --preset win32 -j "$jobs"
 bash scripts/check-imports.sh build/win32
 bash scripts/check-large-address-aware.sh build/win32
 # shellcheck source=scripts/wine-session.sh
