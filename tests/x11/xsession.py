@@ -42,6 +42,18 @@ def free_display():
     raise SystemExit("no free X display number")
 
 
+def end_process(proc):
+    """Ends a child process that may still run: asked first, killed when it
+    has not ended within 10 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 class Xvfb:
     """A virtual X display on a free number; depth 24 unless told otherwise."""
 
@@ -66,13 +78,7 @@ class Xvfb:
         return env
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
 
 
 def run(argv, env, timeout=30, stdin=None):
@@ -311,13 +317,8 @@ class Daemon:
         return run(["xscreensaver-command"] + list(args), dict(self.env), timeout=20)
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        if self.proc:
+            end_process(self.proc)
         # Programs it started that are still around.
         for copy in self.files.values():
             for pid in processes_of(copy):
