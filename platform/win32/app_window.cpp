@@ -29,7 +29,7 @@ LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam,
         try {
             platform::win32::DisplayChangeHandled();
         } catch (...) {
-            platform::win32::ReportInCallback(Application);
+            platform::ReportInCallback(Application);
         }
         return 0;
     }
