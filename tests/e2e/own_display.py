@@ -6,6 +6,7 @@
 # DISPLAY and CORVANE_WINEPREFIX in this process's environment, so every
 # helper of corvane_e2e works in it; and what the mouse pointer looks like
 # (libX11 and libXfixes through ctypes). Python 3 standard library only.
+import contextlib
 import ctypes
 import os
 import subprocess
@@ -111,6 +112,32 @@ class OwnPrefix:
 
     def stop(self):
         subprocess.run([WINESERVER, "-k"], env=self.env, stderr=subprocess.DEVNULL, check=False)
+
+
+@contextlib.contextmanager
+def own_desk(monitors, prefix_path, values=()):
+    """An OwnDisplay of `monitors` and an OwnPrefix at `prefix_path` with
+    `values`, for the length of a with block; both ended after it."""
+    display = OwnDisplay(monitors)
+    prefix = None
+    try:
+        prefix = OwnPrefix(prefix_path, values)
+        yield
+    finally:
+        if prefix:
+            prefix.stop()
+        display.stop()
+
+
+def run_cases(session, cases):
+    """Runs each case (a function of the session that returns its problems)
+    in turn, printing how long each took; the problems of all."""
+    problems = []
+    for case in cases:
+        started = time.monotonic()
+        problems += case(session)
+        print("%s: %.1f s" % (case.__name__, time.monotonic() - started))
+    return problems
 
 
 class _CursorImage(ctypes.Structure):

@@ -93,25 +93,17 @@ def declarations_per_mode(session, test_scr):
 
 def main():
     scr, test_scr, probe_exe, frame_exe, prefix_dir = sys.argv[1:6]
-    display = own_display.OwnDisplay([saver_test.SCREEN])
-    prefix = None
-    try:
-        prefix = own_display.OwnPrefix(
-            prefix_dir, [(r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", DPI)])
+    with own_display.own_desk([saver_test.SCREEN], prefix_dir,
+                              [(r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", DPI)]):
         session = saver_test.Session(scr, probe_exe, frame_exe)
         _, out = session.run([e2e.WINE, probe_exe, "dpi"])
         if not out.startswith("dpi %d " % DPI):
             return e2e.report(["the bench is not at %d DPI: %s" % (DPI, out.strip())])
         print(out.splitlines()[0])
-        problems = []
-        for case in (saver_fills_physical_screen, lambda s: declarations_per_mode(s, test_scr)):
-            started = time.monotonic()
-            problems += case(session)
-            print("%.1f s" % (time.monotonic() - started))
-    finally:
-        if prefix:
-            prefix.stop()
-        display.stop()
+
+        def declarations_of_test_build(session):
+            return declarations_per_mode(session, test_scr)
+        problems = own_display.run_cases(session, (saver_fills_physical_screen, declarations_of_test_build))
     return e2e.report(problems)
 
 

@@ -97,6 +97,16 @@ def judge(problems, figures, what, running, paused):
                         % ((what,) + paused + running))
 
 
+def judge_resumed(problems, clock, window, running, what):
+    """Resumed: after a moment to settle, the processor time grows again at a
+    good part of its running rate."""
+    time.sleep(SETTLE)
+    again = clock.over(window)
+    if again[0] / again[1] < running[0] / running[1] / 4:
+        problems.append("%s: no frames (processor time %.3f s in %.1f s, before %.3f s in %.1f s)"
+                        % ((what,) + again + running))
+
+
 def changing(region, work, samples=3, gap=0.3):
     """Whether the picture in the region changes over a few screenshots."""
     seen = set()
@@ -170,11 +180,7 @@ def host_hidden_or_minimised(scr, host_exe, work, figures, window=WINDOW, outer=
             state = host.one("show")
             if state != "state visible normal":
                 problems.append("host show: %r" % state)
-            time.sleep(SETTLE)
-            again = clock.over(window)
-            if again[0] / again[1] < running[0] / running[1] / 4:
-                problems.append("host shown again: no frames (processor time %.3f s in %.1f s, before %.3f s in %.1f s)"
-                                % (again + running))
+            judge_resumed(problems, clock, window, running, "host shown again")
         # Closing is unaffected by the pause.
         trouble = host.close_preview("closing while the host is minimised")
         if trouble:
@@ -260,11 +266,7 @@ def preview_display_reports(faults_scr, host_exe, work, figures, window=WINDOW, 
         judge(problems, figures, "preview %dx%d, console display off" % outer[2:], running, paused)
         if reports.send("console", 1) != "1":
             problems.append("preview display on: not answered TRUE")
-        time.sleep(SETTLE)
-        again = clock.over(window)
-        if again[0] / again[1] < running[0] / running[1] / 4:
-            problems.append("preview display on: no frames (processor time %.3f s in %.1f s, before %.3f s in %.1f s)"
-                            % (again + running))
+        judge_resumed(problems, clock, window, running, "preview display on")
         trouble = host.close_preview("preview display")
         if trouble:
             problems.append(trouble)

@@ -8,6 +8,7 @@
 # after a display change the covers and the saver are back over the monitors
 # Wine reports, and the picture follows.
 # Usage: test_two_monitors.py CORVANE_SCR CORVANE_PROBE_EXE CORVANE_FRAME_EXE WINEPREFIX_DIR
+import contextlib
 import sys
 import time
 
@@ -85,6 +86,18 @@ def picture_problems(session, what):
     return problems
 
 
+@contextlib.contextmanager
+def ready_saver(session, problems, what, settings=None):
+    """The saver started with the pointer on the primary monitor, or None (the
+    problem noted) when it does not cover the screen and animate; closed after."""
+    session.xdotool("mousemove", "640", "400")
+    saver = saver_test.Saver(session, settings=settings)
+    try:
+        yield saver if saver_test.ready(session, saver, problems, what) else None
+    finally:
+        saver.close()
+
+
 def ended(saver, what):
     """Exit code 0 and no window left."""
     code = saver.exit_code()
@@ -108,10 +121,8 @@ def pointer_problems(session, where, expect_shown):
 def picture_covers_flag_and_key(session):
     # Over the bare desktop the pointer shows (the check can see it).
     problems = pointer_problems(session, (1700, 300), True)
-    session.xdotool("mousemove", "640", "400")
-    saver = saver_test.Saver(session, settings=b"\x00")
-    try:
-        if not saver_test.ready(session, saver, problems, "two monitors"):
+    with ready_saver(session, problems, "two monitors", settings=b"\x00") as saver:
+        if saver is None:
             return problems
         problems += layout_problems(saver.probe, saver.pid, "at start")
         if saver.probe.one("foreground") != "foreground %d" % saver.form().hwnd:
@@ -125,24 +136,18 @@ def picture_covers_flag_and_key(session):
         problems += ended(saver, "key a")
         if session.flag() != "running 0":
             problems.append("running flag still set after exit")
-    finally:
-        saver.close()
     return problems
 
 
 def click_on_secondary(session):
     problems = []
-    session.xdotool("mousemove", "640", "400")
-    saver = saver_test.Saver(session)
-    try:
-        if not saver_test.ready(session, saver, problems, "click"):
+    with ready_saver(session, problems, "click") as saver:
+        if saver is None:
             return problems
         if len(covers_of(saver.probe, saver.pid)) != 1:
             return ["click: no cover over the secondary monitor"]
         session.xdotool("mousemove", "1700", "400", "click", "1")
         problems += ended(saver, "click on the secondary monitor")
-    finally:
-        saver.close()
     return problems
 
 
@@ -151,10 +156,8 @@ def moves_over_both_monitors(session):
     pointer (on the primary); five more movements there, then six on the
     secondary: the eleventh event leaves the saver running, the twelfth ends it."""
     problems = []
-    session.xdotool("mousemove", "640", "400")
-    saver = saver_test.Saver(session)
-    try:
-        if not saver_test.ready(session, saver, problems, "moves"):
+    with ready_saver(session, problems, "moves") as saver:
+        if saver is None:
             return problems
         points = [(200 + 60 * i, 200 + 40 * i) for i in range(5)] + [(1400 + 80 * i, 150 + 60 * i) for i in range(6)]
         for n, (x, y) in enumerate(points, start=2):
@@ -162,8 +165,6 @@ def moves_over_both_monitors(session):
             if n < 12 and not (saver.running() and session.await_frames(2) and saver.running()):
                 return problems + ["mouse-move event %d (at %d,%d) ended the saver" % (n, x, y)]
         problems += ended(saver, "twelfth mouse-move event, on the secondary monitor")
-    finally:
-        saver.close()
     return problems
 
 
@@ -171,12 +172,10 @@ def display_change(session):
     """Another program moves the saver and its cover off their monitors; after
     a display change both are back, and the picture fills the primary again."""
     problems = []
-    session.xdotool("mousemove", "640", "400")
-    saver = saver_test.Saver(session, settings=b"\x00")
-    probe = saver.probe
-    try:
-        if not saver_test.ready(session, saver, problems, "display change"):
+    with ready_saver(session, problems, "display change", settings=b"\x00") as saver:
+        if saver is None:
             return problems
+        probe = saver.probe
         form = saver.form()
         cover = covers_of(probe, saver.pid)[0]
         probe.one("move", form.hwnd, 100, 100, 900, 600)
@@ -197,17 +196,12 @@ def display_change(session):
         print("active after the display change: %s" % probe.one("foreground"))
         session.xdotool("key", "Escape")
         problems += ended(saver, "key after the display change")
-    finally:
-        saver.close()
     return problems
 
 
 def main():
     scr, probe_exe, frame_exe, prefix_dir = sys.argv[1:5]
-    display = own_display.OwnDisplay([(1280, 800), (1024, 768)])
-    prefix = None
-    try:
-        prefix = own_display.OwnPrefix(prefix_dir)
+    with own_display.own_desk([(1280, 800), (1024, 768)], prefix_dir):
         session = saver_test.Session(scr, probe_exe, frame_exe)
         probe = e2e.Probe(probe_exe)
         try:
@@ -216,15 +210,8 @@ def main():
             probe.close()
         if desk != [(PRIMARY, True), (SECONDARY, False)]:
             return e2e.report(["the bench has monitors %r, expected %r and %r" % (desk, PRIMARY, SECONDARY)])
-        problems = []
-        for case in (picture_covers_flag_and_key, click_on_secondary, moves_over_both_monitors, display_change):
-            started = time.monotonic()
-            problems += case(session)
-            print("%s: %.1f s" % (case.__name__, time.monotonic() - started))
-    finally:
-        if prefix:
-            prefix.stop()
-        display.stop()
+        problems = own_display.run_cases(session, (picture_covers_flag_and_key, click_on_secondary,
+                                                   moves_over_both_monitors, display_change))
     return e2e.report(problems)
 
 

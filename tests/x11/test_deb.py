@@ -9,7 +9,6 @@ import glob
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import xml.etree.ElementTree as ET
 
@@ -95,8 +94,7 @@ def main():
     if len(debs) != 1:
         print("FAIL: expected one corvane_<version>_<arch>.deb in %s, found %s" % (package_dir, debs))
         return 1
-    work = tempfile.mkdtemp(prefix="corvane-frames-")
-    frames = xs.Frames(frame_exe, work)
+    frames = xs.Frames(frame_exe)
     results = []
     start = time.monotonic()
     p = subprocess.run(APT + ["install", "--no-install-recommends", os.path.abspath(debs[0])],
@@ -123,9 +121,7 @@ def main():
             results.append(("apt remove corvane takes the files away",
                             None if r.returncode == 0 and not left and not installed()
                             else "exit %d, left %s" % (r.returncode, left)))
-        for f in os.listdir(work):
-            os.remove(os.path.join(work, f))
-        os.rmdir(work)
+        frames.remove()
     return xs.report(results)
 
 

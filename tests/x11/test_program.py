@@ -249,8 +249,7 @@ def check_no_engine(corvane, display):
 
 def main():
     corvane, frame_exe = sys.argv[1:3]
-    work = tempfile.mkdtemp(prefix="corvane-frames-")
-    frames = xs.Frames(frame_exe, work)
+    frames = xs.Frames(frame_exe)
     display = xs.Xvfb()
     x = xs.XClient(display.name)
     results = []
@@ -271,9 +270,7 @@ def main():
     finally:
         x.close()
         display.stop()
-        for f in os.listdir(work):
-            os.remove(os.path.join(work, f))
-        os.rmdir(work)
+        frames.remove()
     return xs.report(results)
 
 

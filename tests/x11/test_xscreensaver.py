@@ -6,10 +6,8 @@
 # (a window on a visual other than the screen's default), the preview shows
 # the engine's frames, and closing the settings program ends it with code 0.
 # Usage: test_xscreensaver.py CORVANE CORVANE_FRAME   (as root: the daemon runs as nobody)
-import os
 import subprocess
 import sys
-import tempfile
 import time
 
 import xsession as xs
@@ -96,8 +94,7 @@ def main():
     display = xs.Xvfb()
     daemon = xs.Daemon(display.name, [("Corvane XE", corvane + " --root"),
                                       ("Corvane XE without rotation", corvane + " --root --no-rotation")], [corvane])
-    work = tempfile.mkdtemp(prefix="corvane-frames-")
-    frames = xs.Frames(frame_exe, work)
+    frames = xs.Frames(frame_exe)
     try:
         daemon.start()
         exe = daemon.files[corvane]
@@ -110,9 +107,7 @@ def main():
     finally:
         daemon.stop()
         display.stop()
-        for f in os.listdir(work):
-            os.remove(os.path.join(work, f))
-        os.rmdir(work)
+        frames.remove()
     return xs.report(results)
 
 

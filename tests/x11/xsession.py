@@ -42,6 +42,18 @@ def free_display():
     raise SystemExit("no free X display number")
 
 
+def end_process(proc):
+    """Ends a child process that may still run: asked first, killed when it
+    has not ended within 10 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 class Xvfb:
     """A virtual X display on a free number; depth 24 unless told otherwise."""
 
@@ -66,13 +78,7 @@ class Xvfb:
         return env
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
 
 
 def run(argv, env, timeout=30, stdin=None):
@@ -94,10 +100,16 @@ def blank(shot):
 
 
 class Frames:
-    """Frames of a fresh process rendered by corvane-frame, and the frame a screenshot shows."""
+    """Frames of a fresh process rendered by corvane-frame, and the frame a screenshot shows;
+    they are written to a folder of their own, taken away by remove()."""
 
-    def __init__(self, frame_exe, workdir):
-        self.exe, self.dir = frame_exe, workdir
+    def __init__(self, frame_exe):
+        self.exe, self.dir = frame_exe, tempfile.mkdtemp(prefix="corvane-frames-")
+
+    def remove(self):
+        for f in os.listdir(self.dir):
+            os.remove(os.path.join(self.dir, f))
+        os.rmdir(self.dir)
 
     def words(self, w, h, k, rotation):
         raw = os.path.join(self.dir, "frame-%dx%d-%d-%s.raw" % (w, h, k, rotation))
@@ -197,6 +209,20 @@ def shm_segments_of(pid):
     return [r for r in rows if int(r[4]) == pid]
 
 
+def finish(proc, timeout):
+    """Waits for a child process, killing it when it has not ended within `timeout`:
+    (ended in time, its output, its standard error, seconds waited)."""
+    start = time.monotonic()
+    try:
+        out, err = proc.communicate(timeout=timeout)
+        ended = True
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out, err = proc.communicate()
+        ended = False
+    return ended, out, err, time.monotonic() - start
+
+
 class ExitWatch:
     """The exit code of a process that is not our child, through strace."""
 
@@ -208,15 +234,11 @@ class ExitWatch:
 
     def result(self, timeout):
         """(exit code or None, seconds waited); None when it did not end in time."""
-        start = time.monotonic()
-        try:
-            _, err = self.proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.communicate()
-            return None, time.monotonic() - start
+        ended, _, err, took = finish(self.proc, timeout)
+        if not ended:
+            return None, took
         m = re.search(r"\+\+\+ exited with (\d+) \+\+\+", err)
-        return (int(m.group(1)) if m else err.strip()), time.monotonic() - start
+        return (int(m.group(1)) if m else err.strip()), took
 
 
 class Program:
@@ -227,14 +249,8 @@ class Program:
         self.pid = self.proc.pid
 
     def end(self, timeout):
-        start = time.monotonic()
-        try:
-            out, err = self.proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            out, err = self.proc.communicate()
-            return None, err, time.monotonic() - start
-        return self.proc.returncode, err, time.monotonic() - start
+        ended, _, err, took = finish(self.proc, timeout)
+        return (self.proc.returncode if ended else None), err, took
 
 
 class Daemon:
@@ -301,13 +317,8 @@ class Daemon:
         return run(["xscreensaver-command"] + list(args), dict(self.env), timeout=20)
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        if self.proc:
+            end_process(self.proc)
         # Programs it started that are still around.
         for copy in self.files.values():
             for pid in processes_of(copy):

@@ -3,6 +3,7 @@
 #include "process_windows.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "text.h"
 
@@ -36,6 +37,12 @@ std::vector<HWND> WindowsOf(DWORD pid) {
     return search.found;
 }
 
+std::vector<HWND> TopWindowsOf(DWORD pid) {
+    Search search{pid, {}};
+    EnumWindows(CollectOwn, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string ClassOf(HWND window) {
     wchar_t name[256] = {};
     GetClassNameW(window, name, 256);
@@ -43,5 +50,9 @@ std::string ClassOf(HWND window) {
 }
 
 std::string Number(HWND window) { return std::to_string(reinterpret_cast<std::intptr_t>(window)); }
+
+HWND ToWindow(const std::string& text) {
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtoll(text.c_str(), nullptr, 0)));
+}
 
 }  // namespace corvane::tools

@@ -14,9 +14,16 @@ namespace corvane::tools {
 // the order EnumWindows and EnumChildWindows give them.
 std::vector<HWND> WindowsOf(DWORD pid);
 
+// The process's top-level windows only, in the order EnumWindows gives them.
+std::vector<HWND> TopWindowsOf(DWORD pid);
+
 std::string ClassOf(HWND window);
 
 // The handle as the decimal number a command line carries.
 std::string Number(HWND window);
+
+// The window a command line's number names (decimal, or hexadecimal after 0x):
+// the reverse of Number.
+HWND ToWindow(const std::string& text);
 
 }  // namespace corvane::tools

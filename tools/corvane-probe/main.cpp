@@ -24,14 +24,11 @@ using corvane::tools::ClassOf;
 using corvane::tools::Narrow;
 using corvane::tools::Number;
 using corvane::tools::Say;
+using corvane::tools::ToWindow;
 using corvane::tools::Widen;
 using corvane::tools::WindowsOf;
 
 namespace {
-
-HWND ToWindow(const std::string& text) {
-    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtoll(text.c_str(), nullptr, 0)));
-}
 
 std::string TextOf(HWND window) {
     wchar_t text[1024] = {};

@@ -6,19 +6,17 @@
 
 #include <cstdlib>
 
+#include "process_windows.h"
 #include "text.h"
 
 using corvane::tools::Say;
+using corvane::tools::ToWindow;
 
 namespace {
 
 std::string Rect(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
-}
-
-HWND ToWindow(const std::string& text) {
-    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::strtoll(text.c_str(), nullptr, 0)));
 }
 
 template <class F>
@@ -32,19 +30,6 @@ BOOL CALLBACK SayMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
     if (GetMonitorInfoW(monitor, &info))
         Say(std::string("monitor ") + Rect(info.rcMonitor) + " work " + Rect(info.rcWork) +
             ((info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : " secondary"));
-    return TRUE;
-}
-
-struct TopWindows {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectTop(HWND window, LPARAM data) {
-    auto* s = reinterpret_cast<TopWindows*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == s->pid) s->found.push_back(window);
     return TRUE;
 }
 
@@ -88,18 +73,18 @@ bool probe::RunMonitorCommand(const std::vector<std::string>& f) {
     } else if (c == "display-change") {
         // display-change PID: WM_DISPLAYCHANGE to each of the process's
         // top-level windows, as the system sends it after a change.
-        TopWindows s{static_cast<DWORD>(std::strtoul(field(1).c_str(), nullptr, 10)), {}};
-        EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&s));
+        const std::vector<HWND> windows =
+            corvane::tools::TopWindowsOf(static_cast<DWORD>(std::strtoul(field(1).c_str(), nullptr, 10)));
         HDC screen = GetDC(nullptr);
         const WPARAM bits = static_cast<WPARAM>(GetDeviceCaps(screen, BITSPIXEL));
         ReleaseDC(nullptr, screen);
         const LPARAM size = MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         int sent = 0;
-        for (HWND w : s.found) {
+        for (HWND w : windows) {
             DWORD_PTR result = 0;
             if (SendMessageTimeoutW(w, WM_DISPLAYCHANGE, bits, size, SMTO_ABORTIFHUNG, 5000, &result)) ++sent;
         }
-        Say("sent " + std::to_string(sent) + " of " + std::to_string(s.found.size()));
+        Say("sent " + std::to_string(sent) + " of " + std::to_string(windows.size()));
     } else if (c == "move") {
         // move HWND LEFT TOP RIGHT BOTTOM: places a window of any process.
         const int l = std::atoi(field(2).c_str()), t = std::atoi(field(3).c_str());
