@@ -1,5 +1,5 @@
-// The application object's window without a window system: there is none.
-// Headless backend only.
+// The application object's window where the platform needs none: there is none.
+// Headless backend, and the X11 backend, whose window manager lists windows itself.
 #include "../common/backend.h"
 
 namespace platform::backend {
