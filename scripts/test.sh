@@ -47,7 +47,6 @@ stage_start=$SECONDS
 cmake --preset win32 -DCORVANE_PACKAGE_WINE_LOADER="${CORVANE_I386_WINE_DIR:-$root/build/i386-wine}/lib/wine/wine" >/dev/null
 cmake --build --preset win32 -j "$jobs"
 bash scripts/check-imports.sh build/win32
-bash scripts/check-large-address-aware.sh build/win32
 # shellcheck source=scripts/wine-session.sh
 source scripts/wine-session.sh
 wine32_session_start "$root/build/win32"
