@@ -19,16 +19,14 @@ void FillRowFlatReference(std::uint32_t* row, std::int32_t r, const BandGeometry
 }
 
 void FillRowRotatedReference(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot) {
-    const Extended ca = rot.ca;
-    const Extended sa = rot.sa;
-    const Extended a = static_cast<float>(static_cast<Extended>(r) * sa);
-    const Extended b = static_cast<float>(static_cast<Extended>(r) * ca);
+    // r * sa and r * ca are exact in extended (and in any wider format): one rounding each, to float.
+    const float a = static_cast<float>(static_cast<Extended>(r) * static_cast<Extended>(rot.sa));
+    const float b = static_cast<float>(static_cast<Extended>(r) * static_cast<Extended>(rot.ca));
     for (std::int32_t i = 0; i < g.columns; ++i) {
-        const Extended fi = static_cast<Extended>(i);
-        const auto x = static_cast<std::int32_t>(TruncateLow32(fi * ca - a));
-        const auto y = static_cast<std::int32_t>(TruncateLow32(fi * sa + b));
-        row[i] = PixelWord(static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(g.hw)),
-                           static_cast<std::int32_t>(static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(g.hh)), g.k);
+        const std::uint32_t x = ScaledSumLow32(i, rot.ca, -a);
+        const std::uint32_t y = ScaledSumLow32(i, rot.sa, b);
+        row[i] = PixelWord(static_cast<std::int32_t>(x - static_cast<std::uint32_t>(g.hw)),
+                           static_cast<std::int32_t>(y - static_cast<std::uint32_t>(g.hh)), g.k);
     }
 }
 

@@ -2,8 +2,11 @@
 // image centre and the frame's phase into its colour word. Pure arithmetic; no platform code.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <memory>
+
+#include "ExtendedSoftware.h"
 
 namespace corvane {
 
@@ -12,7 +15,17 @@ inline constexpr float kScale = 0.1f;
 
 // The 80-bit extended format. On x86 GCC and mingw-w64 `long double` is it,
 // provided the x87 unit runs at 64-bit precision (the thread layer sets that).
+// Elsewhere `long double` only carries the rule's inputs (K is exact in every
+// format) and the rule's roundings are done by ExtendedSoftware.h.
 using Extended = long double;
+
+#if LDBL_MANT_DIG == 64
+inline constexpr bool kExtendedInHardware = true;
+#elif CORVANE_EXTENDED_SOFTWARE
+inline constexpr bool kExtendedInHardware = false;
+#else
+#error "the pixel rule needs the x87 format or 128-bit integers"
+#endif
 
 // K = |P| x 0.1f in extended: the per-frame factor of the rule.
 inline Extended PhaseFactor(std::int32_t phase) {
@@ -26,6 +39,24 @@ inline std::uint32_t TruncateLow32(Extended value) {
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
 }
 
+// The low 32 bits of truncate(K * n / d) in extended, d > 0.
+inline std::uint32_t QuotientLow32(Extended k, std::int32_t n, std::uint32_t d) {
+#if LDBL_MANT_DIG == 64
+    return TruncateLow32(k * static_cast<Extended>(n) / static_cast<Extended>(d));
+#else
+    return soft::QuotientLow32(soft::FromLongDouble(k), n, d);
+#endif
+}
+
+// The low 32 bits of truncate(i * c + t) in extended: a rotated coordinate.
+inline std::uint32_t ScaledSumLow32(std::int32_t i, float c, float t) {
+#if LDBL_MANT_DIG == 64
+    return TruncateLow32(static_cast<Extended>(i) * static_cast<Extended>(c) + static_cast<Extended>(t));
+#else
+    return soft::ScaledSumLow32(i, c, t);
+#endif
+}
+
 // The word for offset (u, v): n = u*u + v*v and d = |u + v| in 32-bit
 // arithmetic (wrapping, as the 32-bit original does, for images wider than
 // 16384 pixels, where rotated offsets can overflow), word 0 where d = 0,
@@ -37,7 +68,7 @@ inline std::uint32_t PixelWord(std::int32_t u, std::int32_t v, Extended k) {
     const std::int32_t sum = static_cast<std::int32_t>(uu + vv);
     const std::uint32_t d = sum < 0 ? 0u - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
     if (d == 0) return 0;
-    return TruncateLow32(k * static_cast<Extended>(n) / static_cast<Extended>(d));
+    return QuotientLow32(k, n, d);
 }
 
 // Cosine and sine of the frame angle, evaluated in extended and rounded to float.

@@ -280,11 +280,11 @@ inline std::uint32_t FlatPixel(std::int32_t i, std::int32_t r, const BandGeometr
 
 // Pixel i of a rotated row in the extended format, as the rule states it.
 inline std::uint32_t RotatedPixelExtended(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
-    const Extended fi = static_cast<Extended>(i);
-    const auto x = static_cast<std::int32_t>(TruncateLow32(fi * static_cast<Extended>(p.ca) - static_cast<Extended>(p.a)));
-    const auto y = static_cast<std::int32_t>(TruncateLow32(fi * static_cast<Extended>(p.sa) + static_cast<Extended>(p.b)));
-    return PixelWord(static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(g.hw)),
-                     static_cast<std::int32_t>(static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(g.hh)), g.k);
+    // p.ca, p.sa, p.a and p.b hold floats.
+    const std::uint32_t x = ScaledSumLow32(i, static_cast<float>(p.ca), -static_cast<float>(p.a));
+    const std::uint32_t y = ScaledSumLow32(i, static_cast<float>(p.sa), static_cast<float>(p.b));
+    return PixelWord(static_cast<std::int32_t>(x - static_cast<std::uint32_t>(g.hw)),
+                     static_cast<std::int32_t>(y - static_cast<std::uint32_t>(g.hh)), g.k);
 }
 
 // Pixel i of a rotated row, exact: double when it decides, else extended.

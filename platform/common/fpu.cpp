@@ -1,5 +1,5 @@
 // The x87 and SSE state every thread of the program runs with.
-// No operating-system header: x86 inline assembly, nothing elsewhere.
+// No operating-system header: x86 or aarch64 inline assembly, nothing elsewhere.
 #include "platform/Fpu.h"
 
 namespace platform {
@@ -24,7 +24,24 @@ void InitThreadFpu() {
 #else
 unsigned short X87ControlWord() { return 0; }
 void SetX87ControlWord(unsigned short) {}
+#endif
+
+#if defined(__aarch64__)
+std::uint64_t ArmControlRegister() {
+    std::uint64_t value = 0;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(value));
+    return value;
+}
+
+void SetArmControlRegister(std::uint64_t value) { __asm__ __volatile__("msr fpcr, %0" : : "r"(value)); }
+
+void InitThreadFpu() { SetArmControlRegister((ArmControlRegister() & ~kArmControlMask) | kArmControlValue); }
+#else
+std::uint64_t ArmControlRegister() { return 0; }
+void SetArmControlRegister(std::uint64_t) {}
+#if !defined(__i386__) && !defined(__x86_64__)
 void InitThreadFpu() {}
+#endif
 #endif
 
 }  // namespace platform

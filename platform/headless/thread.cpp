@@ -15,6 +15,8 @@
 #include "platform/testing/Faults.h"
 
 constexpr unsigned short kWindowsThreadStartControlWord = 0x027F;
+// aarch64 tests: rounding toward zero, flush-to-zero and default NaNs.
+constexpr std::uint64_t kHostileArmControl = (3u << 22) | (1u << 24) | (1u << 25);
 #endif
 
 struct TThread::Native {
@@ -31,6 +33,7 @@ struct ThreadEntry {
         // Windows creates does, not with its creator's x87 state (which a POSIX
         // thread inherits): so the tests prove that every thread sets its own.
         platform::SetX87ControlWord(kWindowsThreadStartControlWord);
+        platform::SetArmControlRegister(platform::ArmControlRegister() | kHostileArmControl);
 #endif
         static_cast<TThread*>(self)->Run();
         return nullptr;

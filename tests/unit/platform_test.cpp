@@ -40,11 +40,13 @@ public:
         if (FDestroyed) ++*FDestroyed;
     }
     unsigned short controlWord = 0;
+    std::uint64_t armControl = 0;
     long double third = 0;
 
 protected:
     void Execute() override {
         controlWord = platform::X87ControlWord();
+        armControl = platform::ArmControlRegister();
         volatile long double one = 1;
         third = one / 3;
         if (FRan) ++*FRan;
@@ -82,6 +84,9 @@ TEST(Thread, StartsWithTheX87UnitAtFullPrecisionWhateverItsCreatorUses) {
     EXPECT_EQ(thread.controlWord, platform::kExtendedControlWord);
     volatile long double one = 1;
     EXPECT_EQ(thread.third, one / 3);  // 64-bit significand
+#endif
+#if defined(__aarch64__)
+    EXPECT_EQ(thread.armControl & platform::kArmControlMask, platform::kArmControlValue);
 #endif
     EXPECT_TRUE(thread.Finished());
 }
