@@ -3,8 +3,8 @@
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
 # xdotool, ImageMagick, Xlib and XScreenSaver (the Linux program), wixl and
-# msitools (the MSI), and for the 32-bit runs multilib GCC, qemu-user and
-# 32-bit Wine. Does nothing when all is there.
+# msitools (the MSI), for the 32-bit runs multilib GCC, qemu-user and
+# 32-bit Wine, and for the 64-bit ARM build the arm64 -cross libraries. Does nothing when all is there.
 set -euo pipefail
 
 # 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
@@ -22,6 +22,10 @@ packages=(
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.
   gcc-multilib g++-multilib qemu-user-static
+  # 64-bit ARM, built with clang and lld against Debian's -cross libraries and
+  # run under qemu-aarch64-static. Not g++-aarch64-linux-gnu: it conflicts
+  # with g++-multilib, which the 32-bit builds need.
+  libstdc++-12-dev-arm64-cross libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu lld
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it.
 packages+=(wixl msitools)

@@ -3,7 +3,8 @@
 # native (plain, AddressSanitizer + UndefinedBehaviorSanitizer, ThreadSanitizer),
 # the libFuzzer targets (clang) for CORVANE_FUZZ_SECONDS seconds each (default
 # 25), win64 under Wine in a virtual X display, and the 32-bit builds by
-# emulation: linux-i686 under qemu-i386, win32 under 32-bit Wine on qemu-user.
+# emulation: linux-i686 under qemu-i386, win32 under 32-bit Wine on qemu-user,
+# and the 64-bit ARM build (linux-aarch64) under qemu-aarch64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -40,6 +41,14 @@ stage_start=$SECONDS
 build linux-i686
 ctest --preset linux-i686 -j "$jobs"
 echo "== linux-i686 took $((SECONDS - stage_start)) s"
+
+echo "== linux-aarch64 (64-bit ARM, static, under qemu-aarch64; frames against the native build's)"
+stage_start=$SECONDS
+cmake --preset linux-aarch64 -DCORVANE_REFERENCE_FRAME_TOOL="$root/build/native/tools/corvane-frame/corvane-frame" >/dev/null
+cmake --build --preset linux-aarch64 -j "$jobs"
+echo "== linux-aarch64 build took $((SECONDS - stage_start)) s"
+ctest --preset linux-aarch64 -j "$jobs"
+echo "== linux-aarch64 took $((SECONDS - stage_start)) s"
 
 echo "== win32 (i686, the shipped Corvane.scr, under 32-bit Wine on qemu-user)"
 stage_start=$SECONDS

@@ -34,9 +34,6 @@ struct SumCase {
 
 #include "extended_software_cases.inc"
 
-// Under an emulator the random runs are cut to a twentieth: the same cases, fewer of them.
-int Scaled(int count) { return std::getenv("CORVANE_EMULATOR") != nullptr ? count / 20 : count; }
-
 TEST(ExtendedSoftware, KnownWordsWhereTheFormatsDisagree) {
     // The engine's own quotient and coordinate steps give the x87 word on every build.
     for (const QuotientCase& c : kQuotientCases) {
@@ -121,6 +118,9 @@ TEST(ExtendedSoftware, RoundingToSixtyFourBitsTiesToEven) {
 #endif
 
 #if CORVANE_EXTENDED_SOFTWARE && LDBL_MANT_DIG == 64
+// Under an emulator the random runs are cut to a twentieth: the same cases, fewer of them.
+int Scaled(int count) { return std::getenv("CORVANE_EMULATOR") != nullptr ? count / 20 : count; }
+
 // The x87 unit's own truncation (fisttp chops whatever the rounding control), whatever the value: out of range gives
 // the integer indefinite. One instruction, so the arithmetic before it keeps rounding to nearest.
 std::int64_t X87Truncate(long double x) {
