@@ -26,6 +26,9 @@ packages=(
   # run under qemu-aarch64-static. Not g++-aarch64-linux-gnu: it conflicts
   # with g++-multilib, which the 32-bit builds need.
   libstdc++-12-dev-arm64-cross libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu lld
+  # The X11 program for arm64: Xlib and MIT-SHM of the arm64 architecture,
+  # beside the amd64 ones (Debian multiarch; nothing of amd64 is replaced).
+  libx11-dev:arm64 libxext-dev:arm64
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it.
 packages+=(wixl msitools)
@@ -42,5 +45,6 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
