@@ -33,6 +33,9 @@ def main():
                 print("rotation %s: %s" % (rotation, problem or "a frame of the x86 build, word for word"), flush=True)
             p.proc.send_signal(signal.SIGTERM)
             code, err, _ = p.end(END_TIMEOUT)
+            if code is None:
+                p.proc.kill()
+                p.proc.wait(10)
             if code != 0:
                 problems.append("rotation %s: SIGTERM gave exit code %s, standard error %r" % (rotation, code, err[:200]))
     finally:
