@@ -255,9 +255,11 @@ class Program:
 
 class Daemon:
     """The XScreenSaver daemon in a display, run as nobody, with only `programs`
-    (command lines) in its list; the program files are copied where nobody can run them."""
+    (command lines) in its list; the program files are copied where nobody can run them.
+    With `settings` False it starts as for a new user: no ~/.xscreensaver, the
+    system's defaults, and the copies' folder first in its PATH."""
 
-    def __init__(self, display, programs, program_files):
+    def __init__(self, display, programs, program_files, settings=True):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="corvane-xss-")
         os.chmod(self.dir, 0o755)
@@ -269,6 +271,18 @@ class Daemon:
             self.files[f] = copy
         self.home = os.path.join(self.dir, "home")
         os.mkdir(self.home)
+        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": "/usr/bin:/bin"}
+        if settings:
+            self.write_settings(programs)
+        else:
+            self.env["PATH"] = self.dir + ":" + self.env["PATH"]
+        self.as_nobody = os.geteuid() == 0
+        if self.as_nobody:
+            os.chown(self.home, NOBODY, NOBODY)
+        self.log = os.path.join(self.home, "log")
+        self.proc = None
+
+    def write_settings(self, programs):
         lines = [self.place(p) for p in programs]
 
         def entry(name, cmd):
@@ -278,22 +292,15 @@ class Daemon:
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("timeout: 0:30:00\ncycle: 0:00:00\nlock: False\nmode: one\nselected: 0\nsplash: False\n"
                     "fade: False\nunfade: False\ndpmsEnabled: False\nprograms: \\\n" + program_list + "\n")
+        if os.geteuid() == 0:
+            os.chown(os.path.join(self.home, ".xscreensaver"), NOBODY, NOBODY)
         with open("/etc/X11/app-defaults/XScreenSaver") as f:
             defaults = f.read()
         resource = "*programs: " + "".join(entry(name, cmd) for name, cmd in lines) + "\n"
         defaults = re.sub(r"^\*programs:.*?\n\s*\n", lambda m: resource + "\n", defaults, flags=re.S | re.M)
         with open(os.path.join(self.dir, "XScreenSaver"), "w") as f:
             f.write(defaults)
-        self.as_nobody = os.geteuid() == 0
-        if self.as_nobody:
-            for root, dirs, files in os.walk(self.home):
-                os.chown(root, NOBODY, NOBODY)
-                for name in files:
-                    os.chown(os.path.join(root, name), NOBODY, NOBODY)
-        self.log = os.path.join(self.home, "log")
-        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": "/usr/bin:/bin",
-                    "XFILESEARCHPATH": os.path.join(self.dir, "%N")}
-        self.proc = None
+        self.env["XFILESEARCHPATH"] = os.path.join(self.dir, "%N")
 
     def place(self, program):
         name, cmd = program
