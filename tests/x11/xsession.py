@@ -455,3 +455,50 @@ def report(results):
         failed += bool(problem)
     print("%d of %d checks failed" % (failed, len(results)))
     return 1 if failed else 0
+
+
+class MateSaver:
+    """MATE's screen saver in a display, as nobody (when root) with a HOME, a
+    D-Bus session bus and dconf settings of its own: one theme (a desktop
+    entry's id, "screensavers-<file name>"), no lock."""
+
+    def __init__(self, display, theme):
+        self.display = display
+        self.dir = tempfile.mkdtemp(prefix="corvane-mate-")
+        os.chmod(self.dir, 0o755)
+        self.as_nobody = os.geteuid() == 0
+        runtime = os.path.join(self.dir, "run")
+        os.mkdir(runtime, 0o700)
+        if self.as_nobody:
+            for d in (self.dir, runtime):
+                os.chown(d, NOBODY, NOBODY)
+        self.env = {"DISPLAY": display, "HOME": self.dir, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": runtime,
+                    "XDG_CONFIG_HOME": os.path.join(self.dir, "config"), "GSETTINGS_BACKEND": "dconf"}
+        self.bus = subprocess.Popen(self.user_argv(["dbus-daemon", "--session", "--nofork", "--print-address=1"]),
+                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.proc = None
+        for key, value in (("mode", "single"), ("themes", "['%s']" % theme), ("lock-enabled", "false")):
+            code, _, err = run(self.user_argv(["gsettings", "set", "org.mate.screensaver", key, value]), self.env)
+            if code != 0:
+                raise SystemExit("gsettings set %s: %s" % (key, err.strip()))
+
+    def user_argv(self, argv):
+        if self.as_nobody:
+            return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
+        return argv
+
+    def start(self):
+        self.proc = subprocess.Popen(self.user_argv(["mate-screensaver", "--no-daemon"]), env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: self.command("--query")[0] == 0, 20, 0.2):
+            raise SystemExit("mate-screensaver did not answer")
+
+    def command(self, *args):
+        return run(self.user_argv(["mate-screensaver-command"] + list(args)), self.env, timeout=20)
+
+    def stop(self):
+        for proc in (self.proc, self.bus):
+            if proc:
+                end_process(proc)
+        shutil.rmtree(self.dir, ignore_errors=True)
