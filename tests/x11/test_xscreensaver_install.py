@@ -7,11 +7,10 @@
 # stays as it was.
 # Usage: test_xscreensaver_install.py CORVANE CORVANE_FRAME   (as root: the daemon and the user are nobody)
 import os
-import subprocess
 import sys
 
 import xsession as xs
-from test_xscreensaver import saver_run
+from test_xscreensaver import saver_run, settings_preview
 
 # A user's own file: one saver shown, an empty list of their own (the system's follows it).
 USER_FILE = ("# my screen saver\ntimeout:\t0:30:00\nlock:\t\tFalse\nfade:\t\tFalse\nunfade:\t\tFalse\n"
@@ -71,25 +70,6 @@ def own_file(daemon, frames, corvane):
     if os.stat(settings).st_mode & 0o777 != 0o600:
         problems.append("the file's mode changed to %o" % (os.stat(settings).st_mode & 0o777))
     return problems
-
-
-def settings_preview(daemon, frames, corvane):
-    """The settings program lists corvane as the selected saver and runs it in its preview."""
-    settings = subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        pids = xs.wait_until(lambda: xs.processes_of(corvane), 30)
-        if len(pids) != 1:
-            return ["started %d corvane processes, not one" % len(pids)]
-        pid = pids[0]
-        if "--window-id" not in xs.cmdline_of(pid):
-            return ["corvane was started without --window-id: %s" % xs.cmdline_of(pid)]
-        window = int(xs.environ_of(pid).get(b"XSCREENSAVER_WINDOW", b"0"), 0)
-        xs.wait_until(lambda: xs.process_age(pid) > 1.0, 10)
-        problem = frames.check(xs.screenshot(daemon.display, window), "on", xs.newest_frame(pid))
-        return [problem] if problem else []
-    finally:
-        xs.end_process(settings)
 
 
 def malformed(daemon, corvane):

@@ -253,6 +253,13 @@ class Program:
         return (self.proc.returncode if ended else None), err, took
 
 
+def as_nobody_when_root(argv):
+    """A command line run as the user nobody when we are root (saver daemons run no programs as root)."""
+    if os.geteuid() == 0:
+        return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
+    return argv
+
+
 class Daemon:
     """The XScreenSaver daemon in a display, run as nobody, with only `programs`
     (command lines) in its list; the program files are copied where nobody can run them.
@@ -309,9 +316,7 @@ class Daemon:
         return name, cmd
 
     def user_argv(self, argv):
-        if self.as_nobody:
-            return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
-        return argv
+        return as_nobody_when_root(argv)
 
     def start(self):
         self.proc = subprocess.Popen(self.user_argv(["xscreensaver", "-no-splash", "-verbose", "--log", self.log]),
@@ -484,9 +489,7 @@ class MateSaver:
                 raise SystemExit("gsettings set %s: %s" % (key, err.strip()))
 
     def user_argv(self, argv):
-        if self.as_nobody:
-            return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
-        return argv
+        return as_nobody_when_root(argv)
 
     def start(self):
         self.proc = subprocess.Popen(self.user_argv(["mate-screensaver", "--no-daemon"]), env=self.env,
