@@ -5,7 +5,9 @@
 # previews it; --uninstall-xscreensaver leaves ~/.xscreensaver byte for byte
 # as it was (or gone, as it was); a malformed file gets one line, exit 1, and
 # stays as it was.
-# Usage: test_xscreensaver_install.py CORVANE CORVANE_FRAME   (as root: the daemon and the user are nobody)
+# Usage: test_xscreensaver_install.py CORVANE CORVANE_FRAME DROP_IN
+#   DROP_IN: the build's XScreenSaver drop-in, whose one line the command adds
+#   (as root: the daemon and the user are nobody)
 import os
 import sys
 
@@ -72,6 +74,59 @@ def own_file(daemon, frames, corvane):
     return problems
 
 
+# Where "Blank After"'s "+" is in the settings program's window (1280x800
+# screen, no window manager): a click saves the whole file at once.
+BLANK_AFTER_PLUS = (270, 594)
+
+
+def settings_program_saves(daemon):
+    """Starts the settings program, lengthens "Blank After" by a minute and
+    closes it; returns the file it wrote, or None."""
+    settings = os.path.join(daemon.home, ".xscreensaver")
+    before = read(settings)
+    program = xs.subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
+                                  stdout=xs.subprocess.DEVNULL, stderr=xs.subprocess.DEVNULL)
+    try:
+        if not xs.window_by_name(daemon.display, "xscreensaver-settings", 30):
+            return None
+        xs.time.sleep(2.0)  # its widgets are drawn
+        x, y = BLANK_AFTER_PLUS
+        xs.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], {"DISPLAY": daemon.display})
+        return xs.wait_until(lambda: read(settings) != before and read(settings), 10)
+    finally:
+        xs.end_process(program)
+
+
+def kept_by_settings_program(daemon, corvane, entry):
+    """A file the settings program wrote: install adds one line, uninstall gives it back byte
+    for byte; saved again by the settings program, the file still lists corvane (in its own
+    layout), and uninstall takes that line out."""
+    settings = os.path.join(daemon.home, ".xscreensaver")
+    if os.path.exists(settings):
+        os.remove(settings)
+    written = settings_program_saves(daemon)
+    if not written:
+        return ["the settings program wrote no ~/.xscreensaver"]
+    problems = []
+    as_user(daemon, corvane, "--install-xscreensaver")
+    installed = read(settings)
+    lines = installed.split(b"\n")
+    last = entry in lines and not any(line.rstrip().endswith(b"\\n\\") for line in lines[lines.index(entry) + 1:])
+    if installed.replace(entry + b"\n", b"", 1) != written or not last:
+        problems.append("install did not add exactly one line, last in the settings program's list")
+    as_user(daemon, corvane, "--uninstall-xscreensaver")
+    if read(settings) != written:
+        problems.append("uninstall did not give the settings program's file back byte for byte")
+    as_user(daemon, corvane, "--install-xscreensaver")
+    saved = settings_program_saves(daemon)
+    if not saved or b"corvane --root" not in saved:
+        return problems + ["saved again by the settings program, the file no longer lists corvane"]
+    code, _, err = as_user(daemon, corvane, "--uninstall-xscreensaver")
+    if code != 0 or b"corvane" in read(settings):
+        problems.append("uninstall after the settings program saved: exit %d %s" % (code, err.strip()))
+    return problems
+
+
 def malformed(daemon, corvane):
     settings = os.path.join(daemon.home, ".xscreensaver")
     problems = []
@@ -88,7 +143,9 @@ def malformed(daemon, corvane):
 
 
 def main():
-    corvane, frame_exe = sys.argv[1:3]
+    corvane, frame_exe, drop_in = sys.argv[1:4]
+    with open(drop_in, "rb") as f:
+        entry = f.read().rstrip(b"\n")
     results = []
     display = xs.Xvfb()
     daemon = xs.Daemon(display.name, [], [corvane], settings=False)
@@ -101,6 +158,8 @@ def main():
                         "; ".join(new_user(daemon, frames, exe))))
         results.append(("own file: backup, once only, settings program previews it, uninstall gives "
                         "the bytes and mode back", "; ".join(own_file(daemon, frames, exe))))
+        results.append(("settings program's own file: one line added and taken out again; it keeps the line "
+                        "when it saves", "; ".join(kept_by_settings_program(daemon, exe, entry))))
         results.append(("malformed file: one line, exit 1, file kept", "; ".join(malformed(daemon, exe))))
     finally:
         daemon.stop()
