@@ -113,10 +113,38 @@ def run_in_mate(frames):
             problems.append("after a key: exit %r" % (code,))
         if "is active" in mate.command("--query")[1]:
             problems.append("the saver is still active after a key")
+        problems += ["preferences: " + p for p in mate_preview(mate, frames)]
     finally:
         mate.stop()
         display.stop()
     return problems
+
+
+def mate_preview(mate, frames):
+    """MATE's preferences program runs the chosen theme in its preview area; closing it ends the program with 0."""
+    prefs = subprocess.Popen(mate.user_argv(["mate-screensaver-preferences"]), env=mate.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 30)
+        if len(pids) != 1:
+            return ["the preview started %d processes of %s" % (len(pids), PROGRAM)]
+        pid = pids[0]
+        window = int(xs.environ_of(pid).get(b"XSCREENSAVER_WINDOW", b"0"), 0)
+        if not window:
+            return ["the preview was started without XSCREENSAVER_WINDOW"]
+        xs.wait_until(lambda: xs.process_age(pid) > 1.0, 10)
+        problems = []
+        problem = frames.check(xs.screenshot(mate.display, window), "on", xs.newest_frame(pid))
+        if problem:
+            problems.append(problem)
+        watch = xs.ExitWatch(pid)
+        xs.end_process(prefs)
+        code, _ = watch.result(10)
+        if code != 0:
+            problems.append("after the preferences closed the preview ended with %r, not 0" % (code,))
+        return problems
+    finally:
+        xs.end_process(prefs)
 
 
 def installed_for_new_user(frames):
@@ -165,7 +193,7 @@ def main():
                                 "; ".join(run_installed(frames))))
                 results.append(("corvane --install-xscreensaver: a new user's running daemon runs it; "
                                 "uninstall removes the file", "; ".join(installed_for_new_user(frames))))
-                results.append(("MATE's saver runs it from its desktop entry: frames, a key ends it",
+                results.append(("MATE's saver runs it from its desktop entry: frames, a key ends it; its preferences preview it",
                                 "; ".join(run_in_mate(frames))))
     finally:
         if installed():

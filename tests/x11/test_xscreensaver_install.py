@@ -9,7 +9,9 @@
 #   DROP_IN: the build's XScreenSaver drop-in, whose one line the command adds
 #   (as root: the daemon and the user are nobody)
 import os
+import subprocess
 import sys
+import time
 
 import xsession as xs
 from test_xscreensaver import saver_run, settings_preview
@@ -80,19 +82,24 @@ BLANK_AFTER_PLUS = (270, 594)
 
 
 def settings_program_saves(daemon):
-    """Starts the settings program, lengthens "Blank After" by a minute and
+    """Starts the settings program, lengthens "Blank After" (a minute a click) and
     closes it; returns the file it wrote, or None."""
     settings = os.path.join(daemon.home, ".xscreensaver")
     before = read(settings)
-    program = xs.subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
-                                  stdout=xs.subprocess.DEVNULL, stderr=xs.subprocess.DEVNULL)
+    program = subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         if not xs.window_by_name(daemon.display, "xscreensaver-settings", 30):
             return None
-        xs.time.sleep(2.0)  # its widgets are drawn
+        # Clicked again until it saves: on a busy machine its widgets come late.
         x, y = BLANK_AFTER_PLUS
-        xs.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], {"DISPLAY": daemon.display})
-        return xs.wait_until(lambda: read(settings) != before and read(settings), 10)
+        for _ in range(10):
+            xs.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], {"DISPLAY": daemon.display})
+            written = xs.wait_until(lambda: read(settings) != before and read(settings), 3)
+            if written:
+                time.sleep(0.5)  # written whole
+                return read(settings)
+        return None
     finally:
         xs.end_process(program)
 
