@@ -47,9 +47,16 @@ mode_t DefaultMode() {
     return 0666 & ~mask;
 }
 
+// Who a file belongs to and its permissions, kept by the file that replaces it.
+struct Ownership {
+    mode_t mode;
+    uid_t uid;
+    gid_t gid;
+};
+
 // Writes `text` to a new file in the folder of `path` and renames it over
 // `path`: a reader sees the old file or the new one, never a part.
-bool WriteReplacing(const std::string& path, const std::string& text, mode_t mode, std::string& error) {
+bool WriteReplacing(const std::string& path, const std::string& text, const Ownership& owner, std::string& error) {
     std::vector<char> name(path.begin(), path.end());
     const std::string suffix = ".XXXXXX";
     name.insert(name.end(), suffix.begin(), suffix.end());
@@ -60,7 +67,9 @@ bool WriteReplacing(const std::string& path, const std::string& text, mode_t mod
         return false;
     }
     const std::string temp(name.data());
-    bool ok = fchmod(fd, mode) == 0;
+    // Run by root on someone else's file, the new file stays theirs.
+    bool ok = (owner.uid == geteuid() && owner.gid == getegid()) || fchown(fd, owner.uid, owner.gid) == 0;
+    ok = ok && fchmod(fd, owner.mode) == 0;
     for (std::size_t done = 0; ok && done < text.size();) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -150,13 +159,13 @@ int SetUpXScreenSaver(SetupAction action, const std::string& home, const Program
         return 0;
     }
 
-    mode_t mode = DefaultMode();
+    Ownership owner{DefaultMode(), geteuid(), getegid()};
     std::string saved;
     if (exists) {
         struct stat st;
-        if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+        if (stat(target.c_str(), &st) == 0) owner = {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
         saved = BackupPath(target, line);
-        if (!WriteReplacing(saved, text, mode, error)) {
+        if (!WriteReplacing(saved, text, owner, error)) {
             message = error + "; " + target + " left as it is";
             return 1;
         }
@@ -169,7 +178,7 @@ int SetUpXScreenSaver(SetupAction action, const std::string& home, const Program
         message = "removed " + target + ", which held only " + line.program + "'s entry (saved as " + saved + ")";
         return 0;
     }
-    if (!WriteReplacing(target, edited, mode, error)) {
+    if (!WriteReplacing(target, edited, owner, error)) {
         message = error + "; " + target + " left as it is";
         return 1;
     }

@@ -219,6 +219,21 @@ TEST_F(XScreenSaverSetupTest, KeepsModeAndBackupAndRoundTripsByteForByte) {
     EXPECT_EQ(Files(), (std::vector<std::string>{".xscreensaver", ".xscreensaver.corvane-backup"}));
 }
 
+TEST_F(XScreenSaverSetupTest, RunByRootOnAUsersFileTheFilesStayTheUsers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    Write(settings, kSettings);
+    ASSERT_EQ(chown(settings.c_str(), 65534, 65534), 0);
+    for (SetupAction action : {SetupAction::Install, SetupAction::Uninstall}) {
+        ASSERT_EQ(Run(action), 0) << message;
+        for (const std::string& path : {settings, settings + ".corvane-backup"}) {
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 65534u) << path;
+            EXPECT_EQ(st.st_gid, 65534u) << path;
+        }
+    }
+}
+
 TEST_F(XScreenSaverSetupTest, EditsTheFileALinkNamesAndKeepsTheLink) {
     ASSERT_EQ(mkdir((home + "/dotfiles").c_str(), 0755), 0);
     Write(home + "/dotfiles/xscreensaver", kSettings);
