@@ -108,7 +108,9 @@ TEST(SaverOptions, InstallAndUninstallStandAlone) {
         SaverOptions options;
         String error;
         ASSERT_EQ(ParseSaverOptions(c.args, "0x400B6E", options, error), c.ok) << error;
-        if (c.ok) EXPECT_EQ(options.setup, c.setup);
+        if (c.ok) {
+            EXPECT_EQ(options.setup, c.setup);
+        }
     }
 }
 
