@@ -69,8 +69,8 @@ def run_installed(frames):
         settings = subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 30)
-            if len(pids) != 1 or "--window-id" not in xs.cmdline_of(pids[0]):
+            pids = xs.processes_where(PROGRAM, lambda pid: "--window-id" in xs.cmdline_of(pid), 30)
+            if len(pids) != 1:
                 problems.append("the settings program did not run the installed program in its preview")
             else:
                 pid = pids[0]
@@ -125,13 +125,11 @@ def mate_preview(mate, frames):
     prefs = subprocess.Popen(mate.user_argv(["mate-screensaver-preferences"]), env=mate.env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 30)
+        pids = xs.processes_where(PROGRAM, lambda pid: b"XSCREENSAVER_WINDOW" in xs.environ_of(pid), 30)
         if len(pids) != 1:
             return ["the preview started %d processes of %s" % (len(pids), PROGRAM)]
         pid = pids[0]
-        window = int(xs.environ_of(pid).get(b"XSCREENSAVER_WINDOW", b"0"), 0)
-        if not window:
-            return ["the preview was started without XSCREENSAVER_WINDOW"]
+        window = int(xs.environ_of(pid)[b"XSCREENSAVER_WINDOW"], 0)
         xs.wait_until(lambda: xs.process_age(pid) > 1.0, 10)
         problems = []
         problem = frames.check(xs.screenshot(mate.display, window), "on", xs.newest_frame(pid))

@@ -192,6 +192,17 @@ def processes_of(exe):
     return sorted(found)
 
 
+def processes_where(exe, accept, timeout):
+    """Waits until live processes of `exe` pass accept(pid) (a process caught while it
+    starts or ends, whose details cannot be read, does not); returns those."""
+    def ok(pid):
+        try:
+            return accept(pid)
+        except (OSError, ValueError):
+            return False
+    return wait_until(lambda: [pid for pid in processes_of(exe) if ok(pid)], timeout)
+
+
 def environ_of(pid):
     with open("/proc/%d/environ" % pid, "rb") as f:
         return dict(e.split(b"=", 1) for e in f.read().split(b"\0") if b"=" in e)
