@@ -1,6 +1,6 @@
 // The Linux program's one window: the screen saver's window, the root window,
 // a window given by id, or a resizable window of its own; one image control
-// showing the engine's frames. Sees the X11 backend's connection, not Xlib's drawing.
+// showing the engine's frames. Portable: no Xlib.
 #pragma once
 
 #include <cstdint>

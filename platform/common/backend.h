@@ -31,6 +31,12 @@ String CommandLine();
 bool CommandLineIsSplit();
 String ModuleFileName();
 
+// Opens the connection to the window system where the program needs one
+// (raises Exception when it cannot), from Application->Initialize; and the
+// code the program ends with: 0, or 1 after a failure of that connection.
+void ConnectDisplay();
+int ExitCode();
+
 // Message loop of the calling thread.
 void ProcessMessages();
 void HandleMessage();
