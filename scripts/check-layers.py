@@ -81,7 +81,8 @@ def problems(path, text):
         if layer == "engine":
             ok = to in ("engine", "portable")
         elif layer == "shell":
-            ok = to in ("engine", "portable") or target.startswith(shell_dir + "/")
+            # Every program's shell may use the portable shell units in shell/.
+            ok = to in ("engine", "portable") or target.startswith((shell_dir + "/", "shell/"))
         elif layer == "portable":
             ok = to == "portable"
         elif layer == "common":

@@ -37,9 +37,13 @@ void TFormX::FormCreate(TObject*) {
     Engine = new TCorvane(Image1, true);
     // Linux keeps the choice on the command line, where XScreenSaver puts it.
     Engine->SetRotation(Options.rotation);
+    Pause = new TFramePause(Engine->Timer());
+    Pause->SetSeenQuestion([this] { return CanBeSeen(); });
 }
 
 void TFormX::FormDestroy(TObject*) {
+    delete Pause;
+    Pause = nullptr;
     delete Engine;
     Engine = nullptr;
 }

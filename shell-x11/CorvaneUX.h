@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "FramePause.h"
 #include "SaverOptions.h"
 #include "TCorvane.h"
 #include "platform/Forms.h"
@@ -17,6 +18,9 @@ public:
 
     TImage* Image1;
     TCorvane* Engine = nullptr;
+    // No frames while the window cannot be seen (unmapped, part of a window
+    // that is unmapped, or fully covered): created with the engine, deleted before it.
+    TFramePause* Pause = nullptr;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
