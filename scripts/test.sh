@@ -10,6 +10,10 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 
+# Cheap, so first: every include stays in its layer (engine, shells, platform backends).
+echo "== layers"
+python3 scripts/check-layers.py
+
 jobs=$(nproc)
 build() {
   cmake --preset "$1" >/dev/null

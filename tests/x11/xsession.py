@@ -165,6 +165,13 @@ def process_age(pid):
     return uptime - start_ticks / os.sysconf("SC_CLK_TCK")
 
 
+def cpu_seconds(pid):
+    """Processor time (user + system) the process has used so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def newest_frame(pid):
     """The highest frame number a process can have shown by now (one every 40 ms from its start)."""
     return int(process_age(pid) / FRAME_PERIOD) + 2
@@ -398,7 +405,7 @@ class XClient:
                                             ctypes.POINTER(_XVisualInfo)]
         self.x.XInternAtom.restype = ctypes.c_ulong
         self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        for name in ("XMapWindow", "XDestroyWindow"):
+        for name in ("XMapWindow", "XUnmapWindow", "XDestroyWindow"):
             getattr(self.x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
@@ -428,6 +435,11 @@ class XClient:
         self.x.XMapWindow(self.dpy, w)
         self.x.XSync(self.dpy, 0)
         return w
+
+    def map(self, window, shown=True):
+        """Maps (shown) or unmaps a window, of this client or another."""
+        (self.x.XMapWindow if shown else self.x.XUnmapWindow)(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
 
     def destroy(self, window):
         self.x.XDestroyWindow(self.dpy, window)
