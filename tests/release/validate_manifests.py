@@ -23,7 +23,9 @@ SCOOP_SCHEMA = os.path.join(ROOT, "third_party", "scoop", "schema.json")
 def load_schema(path):
     with open(path, encoding="utf-8") as f:
         schema = json.load(f)
-    cls = jsonschema.validators.validator_for(schema)
+    # The installer schema names its draft as ".../draft/2020-12/schema#", which
+    # jsonschema does not recognise by that spelling.
+    cls = jsonschema.Draft202012Validator if "2020-12" in schema["$schema"] else jsonschema.Draft7Validator
     cls.check_schema(schema)
     return cls(schema, format_checker=cls.FORMAT_CHECKER)
 
