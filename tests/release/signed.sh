@@ -67,6 +67,15 @@ open(sys.argv[2], "wb").write(d)' "$f" "$work/check/changed"
 done
 echo "verified: ${#files[@]} signed files; each fails with one byte changed"
 
+# Windows Installer takes two packages with one package code for the same
+# package: the signed MSI, whose cabinet holds the signed program, has its own.
+for arch in win32 win64; do
+  codes=$(for d in "$work/unsigned" "$signed"; do
+            msiinfo suminfo "$d/Corvane-$version-$arch.msi" | sed -n 's/^Revision number (UUID): //p'
+          done | sort -u | wc -l)
+  [ "$codes" -eq 2 ] || fail "the signed and unsigned $arch MSIs share their package code"
+done
+
 # The content apart from the signatures is the unsigned release's.
 /usr/bin/python3 "$root/scripts/compare-release.py" --ignore-signatures "$work/unsigned" "$signed" \
   || fail "the signed release differs from the unsigned one apart from its signatures"
