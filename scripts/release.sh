@@ -60,7 +60,10 @@ echo "== manifests"
   --url "${CORVANE_RELEASE_URL:-}"
 
 if [ "$sign" = ON ]; then
-  subject=$(osslsigncode verify -in dist/Corvane-"$version"-win64.msi 2>/dev/null | sed -n 's/^[[:space:]]*Subject: //p' | head -n 1)
+  # The signer as the signature names it (verify fails where the machine does
+  # not trust the certificate's issuer, and still shows it).
+  subject=$( (osslsigncode verify -in dist/Corvane-"$version"-win64.msi 2>&1 || true) \
+             | sed -n 's/^[[:space:]]*Subject: //p' | head -n 1)
   signatures="Corvane.scr (in both zips and both MSIs) and the MSIs of Corvane XE $version are signed
 (Authenticode, SHA-256) by: $subject"
 else

@@ -22,6 +22,8 @@ rm -rf "$keys" "$work/unsigned" "$work/check"
 mkdir -m 700 "$keys"
 mkdir -p "$work/check"
 mv "$clone/dist" "$work/unsigned"
+# The signing code of the tree's own commit (the same one in a test run).
+git -C "$clone" checkout -q --detach "$(git -C "$root" rev-parse HEAD)"
 
 # A self-signed code-signing certificate, its key in a PKCS#12 file with a
 # password that only the environment carries.
