@@ -22,7 +22,9 @@ rm -rf "$keys" "$work/unsigned" "$work/check"
 mkdir -m 700 "$keys"
 mkdir -p "$work/check"
 mv "$clone/dist" "$work/unsigned"
-# The signing code of the tree's own commit (the same one in a test run).
+# The signing code of the tree's own commit (the same one in a test run),
+# with the time of the unsigned build.
+epoch=$(git -C "$clone" log -1 --format=%ct)
 git -C "$clone" checkout -q --detach "$(git -C "$root" rev-parse HEAD)"
 
 # A self-signed code-signing certificate, its key in a PKCS#12 file with a
@@ -36,7 +38,7 @@ openssl pkcs12 -export -in "$keys/cert.pem" -inkey "$keys/key.pem" -out "$keys/k
 rm -f "$keys/key.pem"
 
 start=$SECONDS
-(cd "$clone" && CORVANE_SIGN_PKCS12="$keys/key.p12" bash scripts/release.sh --no-deps >"$work/signed.log" 2>&1) \
+(cd "$clone" && SOURCE_DATE_EPOCH=$epoch CORVANE_SIGN_PKCS12="$keys/key.p12" bash scripts/release.sh --no-deps >"$work/signed.log" 2>&1) \
   || { tail -n 40 "$work/signed.log"; echo "the signed release build failed"; exit 1; }
 echo "signed release build (after the unsigned one): $((SECONDS - start)) s"
 signed="$clone/dist"
