@@ -117,7 +117,9 @@ class Comparer:
                 tables, files = os.path.join(tmp, side + "-tables"), os.path.join(tmp, side + "-files")
                 os.makedirs(files)
                 os.makedirs(tables)
-                subprocess.run(["msidump", "-t", "-s", "-d", tables, msi], check=True, capture_output=True, timeout=120)
+                # msidump writes the binary cells of tables (icons) into its working folder.
+                subprocess.run(["msidump", "-t", "-s", "-d", tables, msi], check=True, capture_output=True,
+                               timeout=120, cwd=tables)
                 subprocess.run(["msiextract", "-C", files, msi], check=True, capture_output=True, timeout=120)
                 trees.append((tables, files))
             before = len(self.problems)
