@@ -127,8 +127,11 @@ class Comparer:
             # (Stream names may start with a control character.)
             skip = ["corvane.cab"]
             if self.ignore_signatures:
-                # The package code follows from the payload, which holds the signed program.
-                skip += ["DigitalSignature", "MsiDigitalSignatureEx", "SummaryInformation", "SummaryInformation.idt"]
+                # The package code follows from the payload, which holds the signed
+                # program; File and MsiFileHash hold the payload's sizes and hashes.
+                # The installed files themselves are compared below.
+                skip += ["DigitalSignature", "MsiDigitalSignatureEx", "SummaryInformation", "SummaryInformation.idt",
+                         "File.idt", "MsiFileHash.idt"]
             self.tree(f"{where}:", trees[0][0], trees[1][0], lambda name: name.endswith(tuple(skip)))
             self.tree(f"{where}:installs ", trees[0][1], trees[1][1], lambda name: False)
             if len(self.problems) == before and not self.ignore_signatures:
