@@ -21,11 +21,12 @@ if(NOT CORVANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$" OR CORVANE_SOURCE_DATE_EPOCH
 endif()
 
 # CPack writes archive members with the time in SOURCE_DATE_EPOCH; a plain
-# `cpack` gets the configured one. Its staging tree gets fixed permissions.
+# `cpack` gets the configured one (cpack-reproducible-env.cmake, which then
+# reads the project's own per-generator file, if one was set before). Its
+# staging tree gets fixed permissions.
 set(CPACK_CORVANE_SOURCE_DATE_EPOCH ${CORVANE_SOURCE_DATE_EPOCH})
+if(CPACK_PROJECT_CONFIG_FILE AND NOT CPACK_PROJECT_CONFIG_FILE STREQUAL "${CMAKE_CURRENT_LIST_DIR}/cpack-reproducible-env.cmake")
+  set(CPACK_CORVANE_NEXT_CONFIG_FILE ${CPACK_PROJECT_CONFIG_FILE})
+endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-reproducible-env.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-normalize-staging.cmake)
-# rpmbuild: the build time and member times from SOURCE_DATE_EPOCH, no host name.
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
-%define clamp_mtime_to_source_date_epoch 1
-%define _buildhost reproducible")
+list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-normalize-staging.cmake)
