@@ -53,6 +53,9 @@ cmake --preset native -B "$builds/native" -DCORVANE_BUILD_TESTS=OFF -DCORVANE_X1
 cmake --build "$builds/native" -j "$jobs" --target corvane
 rm -rf "$builds/native/cpack"
 cpack --config "$builds/native/CPackConfig.cmake" -B "$builds/native/cpack" >/dev/null
+if [ -f cmake/PackagingRpm.cmake ]; then
+  cpack -G RPM --config "$builds/native/CPackConfig.cmake" -B "$builds/native/cpack" >/dev/null
+fi
 find "$builds/native/cpack" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' \) -exec cp {} dist/ \;
 
 echo "== manifests"
