@@ -24,4 +24,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver")
 
+include(${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)

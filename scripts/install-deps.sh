@@ -3,8 +3,8 @@
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
 # xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
-# program), rpm and rpmlint (its RPM), wixl and
-# msitools (the MSI), and for the 32-bit runs multilib GCC, qemu-user and
+# program), rpm and rpmlint (its RPM), wixl and msitools (the MSI),
+# osslsigncode (signed releases), and for the 32-bit runs multilib GCC, qemu-user and
 # 32-bit Wine. Does nothing when all is there.
 set -euo pipefail
 
@@ -27,8 +27,12 @@ packages=(
   # 32-bit runs by emulation.
   gcc-multilib g++-multilib qemu-user-static
 )
-# Windows release packages: wixl builds the MSI, msitools edits and reads it.
-packages+=(wixl msitools)
+# Windows release packages: wixl builds the MSI, msitools edits and reads it,
+# libmsi's introspection data lets the build set the MSI's summary.
+packages+=(wixl msitools gir1.2-libmsi-1.0 python3-gi)
+# Releases: signing (osslsigncode, openssl for the tests' throwaway key),
+# the manifests' schema checks, the clones the rebuild test builds in.
+packages+=(osslsigncode openssl python3-jsonschema python3-yaml git)
 
 missing=()
 for p in "${packages[@]}"; do

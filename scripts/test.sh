@@ -73,3 +73,15 @@ source scripts/wine-session.sh
 wine_session_start "$root/build/win64"
 trap wine_session_stop EXIT
 ctest --preset win64 -j "$jobs"
+
+# The release, built from HEAD in two clones (the second elsewhere, later,
+# as another user with another locale) and compared file by file; its
+# manifests checked against the winget and Scoop schemas; then signed with a
+# throwaway key: verified, the signed MSI installed and its program run under
+# Wine (in this session's display, with the win64 build's upgrade package).
+echo "== release (reproducible, manifests, signed)"
+stage_start=$SECONDS
+bash tests/release/reproducible.sh build/release-check
+/usr/bin/python3 tests/release/validate_manifests.py build/release-check/first/dist
+bash tests/release/signed.sh build/release-check build/win64
+echo "== release took $((SECONDS - stage_start)) s"
