@@ -88,10 +88,18 @@ def run(argv, env, timeout=30, stdin=None):
 
 def screenshot(display, window="root"):
     """(width, height, RGB bytes) of a window (the whole screen by default)."""
-    data = subprocess.run(["import", "-display", display, "-window", str(window), "-depth", "8", "ppm:-"],
-                          capture_output=True, timeout=30, check=True).stdout
+    return ppm(subprocess.run(["import", "-display", display, "-window", str(window), "-depth", "8", "ppm:-"],
+                              capture_output=True, timeout=30, check=True).stdout)
+
+
+def ppm(data):
+    """(width, height, RGB bytes) of a binary PPM image of 8-bit channels."""
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not m or m.group(3) != b"255":
+        raise RuntimeError("not an 8-bit binary PPM image: %r" % data[:20])
     w, h = int(m.group(1)), int(m.group(2))
+    if len(data) < m.end() + 3 * w * h:
+        raise RuntimeError("PPM image of %dx%d cut short at %d bytes" % (w, h, len(data)))
     return w, h, data[m.end():m.end() + 3 * w * h]
 
 
