@@ -69,7 +69,7 @@ def check_window(program_exe, frames, holder):
                 sway.swaymsg("[app_id=%s] kill" % APP_ID)
             else:
                 sway.key(closing)
-            problems += ws.ended_with_zero(p, ws.END_TIMEOUT, what)
+            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, what)
     return problems
 
 
@@ -95,7 +95,7 @@ def check_background(program_exe, frames, holder):
             sway.move(10, 10)
         problems += ws.still_running(p, "a key, a button and motion in background mode")
         os.kill(p.pid, signal.SIGTERM)
-        problems += ws.ended_with_zero(p, ws.END_TIMEOUT, "--background, SIGTERM")
+        problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "--background, SIGTERM")
 
         p = xs.Program([program_exe, "--background", "--output", "HEADLESS-2"], sway.env())
         ws.settle(p.pid)
@@ -105,26 +105,14 @@ def check_background(program_exe, frames, holder):
         if not mostly_background(sway.screenshot("HEADLESS-1")):
             problems.append("--output HEADLESS-2: HEADLESS-1 was drawn on too")
         os.kill(p.pid, signal.SIGTERM)
-        problems += ws.ended_with_zero(p, ws.END_TIMEOUT, "--output HEADLESS-2, SIGTERM")
+        problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "--output HEADLESS-2, SIGTERM")
     return problems
 
 
-def main():
-    program_exe, frame_exe, holder = sys.argv[1:4]
-    frames = xs.Frames(frame_exe)
-    results = []
-    try:
-        for name, check in [
-            ("window: titled, frames at its size and after a resize, fullscreen; Esc, q, close end it with 0",
-             lambda: check_window(program_exe, frames, holder)),
-            ("background: frames on every output or on the one named, no input, SIGTERM ends it with 0",
-             lambda: check_background(program_exe, frames, holder)),
-        ]:
-            results.append((name, "; ".join(check())))
-    finally:
-        frames.remove()
-    return xs.report(results)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ws.main([
+        ("window: titled, frames at its size and after a resize, fullscreen; Esc, q, close end it with 0",
+         check_window),
+        ("background: frames on every output or on the one named, no input, SIGTERM ends it with 0",
+         check_background),
+    ]))

@@ -34,7 +34,7 @@ def check_frames(program_exe, frames, holder):
             if problem:
                 problems.append("%s: %s" % (what, problem))
             os.kill(p.pid, signal.SIGTERM)
-            problems += ws.ended_with_zero(p, ws.END_TIMEOUT, what + ", SIGTERM")
+            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, what + ", SIGTERM")
     return problems
 
 
@@ -50,7 +50,7 @@ def ending_input(sway, name):
             sway.move(10, 10)
 
 
-def check_input(program_exe, holder):
+def check_input(program_exe, frames, holder):
     """Each input of its own ends it with 0; one small motion alone does not."""
     problems = []
     with ws.session(TWO, holder) as sway:
@@ -62,38 +62,24 @@ def check_input(program_exe, holder):
             if p.proc.poll() is not None:
                 continue
             ending_input(sway, name)
-            problems += ws.ended_with_zero(p, ws.END_TIMEOUT, "a " + name)
+            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "a " + name)
     return problems
 
 
-def check_signals(program_exe, holder):
+def check_signals(program_exe, frames, holder):
     problems = []
     with ws.session(ONE, holder) as sway:
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             p = xs.Program([program_exe], sway.env())
             ws.settle(p.pid, 0.5)
             os.kill(p.pid, sig)
-            problems += ws.ended_with_zero(p, ws.END_TIMEOUT, sig.name)
+            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, sig.name)
     return problems
 
 
-def main():
-    program_exe, frame_exe, holder = sys.argv[1:4]
-    frames = xs.Frames(frame_exe)
-    results = []
-    try:
-        for name, check in [
-            ("every output shows the same frame at its own physical size (one, two, scale 2)",
-             lambda: check_frames(program_exe, frames, holder)),
-            ("a key, a button, twelve motions each end it with 0; one small motion does not",
-             lambda: check_input(program_exe, holder)),
-            ("SIGTERM, SIGINT and SIGHUP end it with 0", lambda: check_signals(program_exe, holder)),
-        ]:
-            results.append((name, "; ".join(check())))
-    finally:
-        frames.remove()
-    return xs.report(results)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ws.main([
+        ("every output shows the same frame at its own physical size (one, two, scale 2)", check_frames),
+        ("a key, a button, twelve motions each end it with 0; one small motion does not", check_input),
+        ("SIGTERM, SIGINT and SIGHUP end it with 0", check_signals),
+    ]))

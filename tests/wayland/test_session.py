@@ -54,14 +54,14 @@ def check_swayidle(program_exe, frames, holder):
     return problems
 
 
-def check_compositor_killed(program_exe, holder):
+def check_compositor_killed(program_exe, frames, holder):
     problems = []
     for args in ([], ["--window"], ["--background"]):
         with ws.session(ONE, holder) as sway:
             p = xs.Program([program_exe] + args, sway.env())
             ws.settle(p.pid, 0.5)
             sway.kill()
-            problems += ws.ended_with_zero(p, ws.END_TIMEOUT, "%s compositor killed" % " ".join(args or ["saver:"]))
+            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "%s compositor killed" % " ".join(args or ["saver:"]))
     return problems
 
 
@@ -74,7 +74,7 @@ def one_line_exit_1(program_exe, args, env, what):
     return []
 
 
-def check_bad_input(program_exe, holder):
+def check_bad_input(program_exe, frames, holder):
     problems = []
     with ws.session(ONE, holder, holders=False) as sway:
         # With a compositor there, so that an option taken in silence shows as a program that runs.
@@ -97,23 +97,9 @@ def check_bad_input(program_exe, holder):
     return problems
 
 
-def main():
-    program_exe, frame_exe, holder = sys.argv[1:4]
-    frames = xs.Frames(frame_exe)
-    results = []
-    try:
-        for name, check in [
-            ("swayidle timeout 1 '%s' starts the saver; a key ends it with 0" % NAME,
-             lambda: check_swayidle(program_exe, frames, holder)),
-            ("the compositor killed: saver, window and background end with 0, silently",
-             lambda: check_compositor_killed(program_exe, holder)),
-            ("bad options, no display: one line, exit 1; --help", lambda: check_bad_input(program_exe, holder)),
-        ]:
-            results.append((name, "; ".join(check())))
-    finally:
-        frames.remove()
-    return xs.report(results)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ws.main([
+        ("swayidle timeout 1 '%s' starts the saver; a key ends it with 0" % NAME, check_swayidle),
+        ("the compositor killed: saver, window and background end with 0, silently", check_compositor_killed),
+        ("bad options, no display: one line, exit 1; --help", check_bad_input),
+    ]))

@@ -244,19 +244,6 @@ def same_frame_everywhere(sway, program, frames, rotation, names, attempts=3):
     return problem
 
 
-def ended_with_zero(program, timeout, what, quiet=True):
-    """Problems of a program that should end with code 0 (and, when `quiet`, nothing on standard error)."""
-    code, err, _ = program.end(timeout)
-    if code is None:
-        return ["%s: still running after %.1f s" % (what, timeout)]
-    problems = []
-    if code != 0:
-        problems.append("%s: exit code %d" % (what, code))
-    if quiet and err.strip():
-        problems.append("%s: standard error %r" % (what, err.strip()[:200]))
-    return problems
-
-
 def still_running(program, what, wait=0.5):
     time.sleep(wait)
     if program.proc.poll() is not None:
@@ -283,3 +270,17 @@ def descendants(pid):
                 found.append(child)
             todo.append(child)
     return found
+
+
+def main(checks):
+    """Runs a test script's checks, each (name, function of the program, Frames
+    and the pointer holder giving a list of problems), and reports them."""
+    program_exe, frame_exe, holder = sys.argv[1:4]
+    frames = xs.Frames(frame_exe)
+    results = []
+    try:
+        for name, check in checks:
+            results.append((name, "; ".join(check(program_exe, frames, holder))))
+    finally:
+        frames.remove()
+    return xs.report(results)

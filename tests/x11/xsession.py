@@ -261,6 +261,19 @@ class Program:
         return (self.proc.returncode if ended else None), err, took
 
 
+def ended_cleanly(program, timeout, what):
+    """Problems of a Program that should end with code 0 and nothing on standard error."""
+    code, err, took = program.end(timeout)
+    if code is None:
+        return ["%s: still running after %.1f s" % (what, timeout)]
+    problems = []
+    if code != 0:
+        problems.append("%s: exit code %d" % (what, code))
+    if err.strip():
+        problems.append("%s: standard error %r" % (what, err.strip()[:200]))
+    return problems
+
+
 class Daemon:
     """The XScreenSaver daemon in a display, run as nobody, with only `programs`
     (command lines) in its list; the program files are copied where nobody can run them."""
