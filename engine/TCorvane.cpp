@@ -48,15 +48,26 @@ TCorvane::~TCorvane() {
 
 void TCorvane::TimerTick(TObject*) { RenderFrame(); }
 
-void TCorvane::RenderFrame() {
-    const std::int32_t height = FImage->Height();
-    const std::int32_t n = FThreadCount;
+void TCorvane::RenderFrame() { RenderFrame(std::vector<TImage*>{FImage}); }
+
+void TCorvane::RenderFrame(const std::vector<TImage*>& images) {
+    if (images.empty()) return;
     const std::int32_t phase = FramePhase;
     const float angle = FrameAngle;
+    for (TImage* image : images) RenderImage(image, phase, angle);
+    const corvane::AnimationState next = corvane::NextAnimationState({FramePhase, FrameAngle});
+    FramePhase = next.phase;
+    FrameAngle = next.angle;
+    for (TImage* image : images) image->Invalidate();
+}
+
+void TCorvane::RenderImage(TImage* image, std::int32_t phase, float angle) {
+    const std::int32_t height = image->Height();
+    const std::int32_t n = FThreadCount;
     for (std::int32_t k = 0; k < n; ++k) {
         const RowBand band = BandRows(height, k, n);
         try {
-            FThreads[k] = new CThread(this, phase, angle, band.first, band.last);
+            FThreads[k] = new CThread(this, image, phase, angle, band.first, band.last);
         } catch (...) {
             // The bands already started must not outlive this frame.
             try {
@@ -67,10 +78,6 @@ void TCorvane::RenderFrame() {
         }
     }
     JoinWorkers(n);
-    const corvane::AnimationState next = corvane::NextAnimationState({FramePhase, FrameAngle});
-    FramePhase = next.phase;
-    FrameAngle = next.angle;
-    FImage->Invalidate();
 }
 
 void TCorvane::JoinWorkers(int count) {
@@ -87,10 +94,12 @@ void TCorvane::JoinWorkers(int count) {
     if (firstError) std::rethrow_exception(firstError);
 }
 
-void TCorvane::ResizeBitmap() {
-    const int height = FImage->Height();
-    const int width = FImage->Width();
-    TBitmap* bitmap = FImage->Picture()->Bitmap();
+void TCorvane::ResizeBitmap() { FitBitmapToImage(FImage); }
+
+void FitBitmapToImage(TImage* image) {
+    const int height = image->Height();
+    const int width = image->Width();
+    TBitmap* bitmap = image->Picture()->Bitmap();
     bitmap->SetHeight(height);
     bitmap->SetWidth(width);
     bitmap->SetPixelFormat(pf32bit);
