@@ -29,7 +29,8 @@ def check_frames(program_exe, frames, holder):
             p = xs.Program([program_exe] + args, sway.env())
             ws.settle(p.pid)
             # The pointer enters the saver on the first output, which hides it.
-            sway.move(1, 1)
+            sway.wait_drawn(sway.outputs)
+            sway.nudge()
             problem = ws.same_frame_everywhere(sway, p, frames, rotation, list(sway.outputs))
             if problem:
                 problems.append("%s: %s" % (what, problem))

@@ -23,20 +23,16 @@ def check_swayidle(program_exe, frames, holder):
         # The README's line, with the program found on PATH as it is once installed.
         env = sway.env(PATH=os.path.dirname(exe) + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
         idle = subprocess.Popen(["swayidle", "timeout", "1", NAME], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, text=True)
-        started = []
+                                stderr=subprocess.DEVNULL)
         try:
-            def saver():
-                found = [pid for pid in ws.descendants(idle.pid) if os.path.realpath("/proc/%d/exe" % pid) == exe]
-                started.extend(pid for pid in found if pid not in started)
-                return found[0] if found else None
-            pid = xs.wait_until(saver, 15, 0.1)
-            if pid is None:
+            savers = xs.wait_until(lambda: sway.clients_running(exe), 15, 0.1)
+            if not savers:
                 idle.poll()
                 return ["swayidle did not start %s within 15 s (swayidle %s)" % (NAME, idle.returncode)]
+            pid = savers[0]
             watch = xs.ExitWatch(pid)
-            xs.wait_until(lambda: xs.process_age(pid) > 0.8, 10)
-            sway.move(1, 1)
+            ws.settle(pid)
+            sway.nudge()
             with ws.held(pid):
                 problem = frames.check(sway.screenshot("HEADLESS-1"), "on", xs.newest_frame(pid))
             if problem:
@@ -47,10 +43,12 @@ def check_swayidle(program_exe, frames, holder):
                 problems.append("a key: the saver swayidle started ended with %r after %.1f s" % (code, took))
         finally:
             xs.end_process(idle)
-            # A saver started again after the key, once swayidle saw a second without input.
-            for pid in started + ws.descendants(idle.pid):
-                if xs.alive(pid):
+            # A saver started again once swayidle saw another second without input.
+            for pid in sway.clients_running(exe):
+                try:
                     os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
     return problems
 
 

@@ -57,9 +57,11 @@ class Sway:
         env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
                "WLR_HEADLESS_OUTPUTS": str(len(outputs))}
-        argv = ["sway", "--config", config]
+        # Killed with the test, should the test itself be killed.
+        argv = ["setpriv", "--pdeathsig", "SIGKILL"]
         if as_nobody:
-            argv = ["setpriv", "--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"] + argv
+            argv += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
+        argv += ["sway", "--config", config]
         self.log = open(os.path.join(self.dir, "sway.log"), "w")
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
                                      stderr=subprocess.STDOUT)
@@ -112,6 +114,16 @@ class Sway:
         env.update(extra)
         return env
 
+    def clients_running(self, exe):
+        """PIDs of the live processes of `exe` that were started for this
+        compositor (whoever started them: swayidle's commands are orphans)."""
+        def ours(pid):
+            try:
+                return xs.environ_of(pid).get(b"XDG_RUNTIME_DIR") == self.runtime.encode()
+            except OSError:
+                return False
+        return [pid for pid in xs.processes_of(os.path.realpath(exe)) if ours(pid)]
+
     def log_text(self):
         with open(self.log.name) as f:
             return f.read()
@@ -157,9 +169,18 @@ class Sway:
 
     def hide_cursor(self):
         """No cursor in screenshots, for surfaces that take no pointer (sway
-        hides it after 100 ms without input)."""
-        self.swaymsg("seat", "seat0", "hide_cursor", "100")
+        hides it after 100 ms without input). A seat command at run time
+        takes the devices off the seat unless it attaches them again."""
+        self.swaymsg('seat seat0 hide_cursor 100, seat seat0 attach "*"')
         time.sleep(0.4)
+        if not all(s["capabilities"] & 3 == 3 for s in self.seats()):
+            raise SystemExit("the seat lost its keyboard or pointer: %s" % self.seats())
+
+    def nudge(self):
+        """One small motion, so that the pointer enters the surface under it
+        (a saver hides it then), and time for the client to answer."""
+        self.move(1, 1)
+        time.sleep(0.3)
 
     def screenshot(self, output):
         """(width, height, RGB bytes) of one output in physical pixels, as grim
@@ -167,6 +188,19 @@ class Sway:
         data = subprocess.run(["grim", "-o", output, "-t", "ppm", "-"], env=self.env(), capture_output=True,
                               timeout=30, check=True).stdout
         return xs.ppm(data)
+
+    def wait_drawn(self, names, timeout=20):
+        """Waits until a client has drawn on every output in `names`: a small
+        square of each shows something other than black (the first frame)
+        and sway's grey. False when that did not come within `timeout`."""
+        def drawn(name):
+            o = self.outputs[name]
+            region = "%d,%d 8x8" % (o.x + o.width // o.scale // 4, o.y + o.height // o.scale // 4)
+            data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
+                                  timeout=30, check=True).stdout
+            rgb = xs.ppm(data)[2]
+            return any(rgb[i:i + 3] not in (bytes(3), BACKGROUND) for i in range(0, len(rgb), 3))
+        return xs.wait_until(lambda: all(drawn(name) for name in names), timeout, 0.1)
 
     def kill(self):
         """The compositor killed outright, as a crash would end it."""
@@ -217,31 +251,43 @@ def settle(pid, seconds=0.8):
 def same_frame_everywhere(sway, program, frames, rotation, names, attempts=3):
     """None when every output in `names` shows a frame of the engine, word for
     word at the output's physical size, and all the same frame; else what is
-    wrong. The program is held while the outputs are shot; a pair caught
-    across one tick's commits is shot again, a lasting difference is a fault."""
+    wrong. Once the program has drawn, it is held while the outputs are shot;
+    a try that went wrong is made again after a pause (shots caught across one
+    tick's commits, a machine too loaded to let it answer the pointer), a
+    lasting difference is a fault."""
+    if not sway.wait_drawn(names):
+        return "nothing drawn on %s within 20 s" % ", ".join(names)
     problem = None
-    for _ in range(attempts):
-        with held(program.pid):
-            newest = xs.newest_frame(program.pid)
-            shots = {name: sway.screenshot(name) for name in names}
-        shown = {}
-        for name, shot in shots.items():
-            o = sway.outputs[name]
-            if shot[:2] != (o.width, o.height):
-                return "%s: screenshot of %dx%d, the output is %dx%d" % (name, shot[0], shot[1], o.width, o.height)
-            # The frame the first output shows, tried first on the others.
-            k = next(iter(shown.values()), None)
-            if k is not None and frames.differing(shot, frames.words(o.width, o.height, k, rotation)) == 0:
-                shown[name] = k
-                continue
-            problem = frames.check(shot, rotation, newest)
-            if problem:
-                return "%s (%dx%d): %s" % (name, o.width, o.height, problem)
-            shown[name] = frames.find(shot, rotation, newest)
-        if len(set(shown.values())) == 1:
+    for attempt in range(attempts):
+        if attempt:
+            time.sleep(0.5)
+        problem = shown_frames(sway, program, frames, rotation, names)
+        if problem is None:
             return None
-        problem = "the outputs show different frames: %s" % shown
     return problem
+
+
+def shown_frames(sway, program, frames, rotation, names):
+    with held(program.pid):
+        newest = xs.newest_frame(program.pid)
+        shots = {name: sway.screenshot(name) for name in names}
+    shown = {}
+    for name, shot in shots.items():
+        o = sway.outputs[name]
+        if shot[:2] != (o.width, o.height):
+            return "%s: screenshot of %dx%d, the output is %dx%d" % (name, shot[0], shot[1], o.width, o.height)
+        # The frame the first output shows, tried first on the others.
+        k = next(iter(shown.values()), None)
+        if k is not None and frames.differing(shot, frames.words(o.width, o.height, k, rotation)) == 0:
+            shown[name] = k
+            continue
+        problem = frames.check(shot, rotation, newest)
+        if problem:
+            return "%s (%dx%d): %s" % (name, o.width, o.height, problem)
+        shown[name] = frames.find(shot, rotation, newest)
+    if len(set(shown.values())) != 1:
+        return "the outputs show different frames: %s" % shown
+    return None
 
 
 def still_running(program, what, wait=0.5):
@@ -250,26 +296,6 @@ def still_running(program, what, wait=0.5):
         code, err, _ = program.end(1)
         return ["%s ended it (code %s, %r)" % (what, code, err.strip()[:200])]
     return []
-
-
-def descendants(pid):
-    """PIDs of the live processes below `pid`."""
-    children = {}
-    for d in os.listdir("/proc"):
-        if d.isdigit():
-            try:
-                with open("/proc/%s/stat" % d) as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, ValueError, IndexError):
-                continue
-            children.setdefault(parent, []).append(int(d))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            if xs.alive(child):
-                found.append(child)
-            todo.append(child)
-    return found
 
 
 def main(checks):
