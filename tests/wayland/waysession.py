@@ -281,10 +281,9 @@ def shown_frames(sway, program, frames, rotation, names):
         if k is not None and frames.differing(shot, frames.words(o.width, o.height, k, rotation)) == 0:
             shown[name] = k
             continue
-        problem = frames.check(shot, rotation, newest)
+        shown[name], problem = frames.match(shot, rotation, newest)
         if problem:
             return "%s (%dx%d): %s" % (name, o.width, o.height, problem)
-        shown[name] = frames.find(shot, rotation, newest)
     if len(set(shown.values())) != 1:
         return "the outputs show different frames: %s" % shown
     return None

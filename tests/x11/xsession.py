@@ -113,6 +113,7 @@ class Frames:
 
     def __init__(self, frame_exe):
         self.exe, self.dir = frame_exe, tempfile.mkdtemp(prefix="corvane-frames-")
+        self.last = (None, None)  # the frame rendered last: (its key, its words)
 
     def remove(self):
         for f in os.listdir(self.dir):
@@ -120,12 +121,15 @@ class Frames:
         os.rmdir(self.dir)
 
     def words(self, w, h, k, rotation):
+        if self.last[0] == (w, h, k, rotation):
+            return self.last[1]
         raw = os.path.join(self.dir, "frame-%dx%d-%d-%s.raw" % (w, h, k, rotation))
         subprocess.run([self.exe, "%dx%d" % (w, h), str(k), "--rotation", rotation, raw], check=True,
                        capture_output=True, timeout=60)
         with open(raw, "rb") as f:
             words = f.read()
         os.remove(raw)
+        self.last = ((w, h, k, rotation), words)
         return words
 
     @staticmethod
@@ -157,11 +161,16 @@ class Frames:
 
     def check(self, shot, rotation, newest):
         """None when the screenshot is a frame of the engine, word for word; else what is wrong."""
+        return self.match(shot, rotation, newest)[1]
+
+    def match(self, shot, rotation, newest):
+        """(the frame the screenshot shows or None, None when it is that frame
+        word for word or else what is wrong)."""
         k = self.find(shot, rotation, newest)
         if k is None:
-            return "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
+            return None, "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
         bad = self.differing(shot, self.words(shot[0], shot[1], k, rotation))
-        return None if bad == 0 else "%d pixels differ from frame %d (rotation %s)" % (bad, k, rotation)
+        return k, None if bad == 0 else "%d pixels differ from frame %d (rotation %s)" % (bad, k, rotation)
 
 
 def process_age(pid):
