@@ -30,8 +30,10 @@ TFormW::TFormW(TComponent* owner, const SurfacePlan& plan) : TForm(owner, "TForm
     SetBorderStyle(bsSizeable);
     SetCaption(Application->Title());
     // A window of its own starts 16:10; a layer surface takes its output's size.
-    SetClientWidth(960);
-    SetClientHeight(600);
+    if (plan.role == SurfaceRole::Window) {
+        SetClientWidth(960);
+        SetClientHeight(600);
+    }
     SetColor(clBlack);
     Image1 = new TImage(this);
     Image1->SetParent(this);
