@@ -2,9 +2,10 @@
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
-# xdotool, ImageMagick, Xlib and XScreenSaver (the Linux program), wixl and
-# msitools (the MSI), and for the 32-bit runs multilib GCC, qemu-user and
-# 32-bit Wine. Does nothing when all is there.
+# xdotool, ImageMagick, Xlib and XScreenSaver (the Linux program), libwayland
+# and headless sway (the Wayland program), wixl and msitools (the MSI), and
+# for the 32-bit runs multilib GCC, qemu-user and 32-bit Wine. Does nothing
+# when all is there.
 set -euo pipefail
 
 # 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
@@ -18,6 +19,9 @@ packages=(
   # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
   # for the exit codes of programs the daemon starts.
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
+  # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
+  # headless sway, grim, wtype and swayidle for its tests.
+  libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.
