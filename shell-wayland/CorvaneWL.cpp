@@ -86,9 +86,18 @@ void CorvaneOutputs::Start() {
                                                                                              : SaverEndRule::Motion;
             if (FEndRule.Ends(input)) Application->Terminate();
         });
-    platform::wayland::OnOutputChanges([this](const platform::wayland::OutputInfo& o) { OutputAdded(o); },
-                                       [this](std::uint32_t id) { OutputRemoved(id); });
+    // The outputs there now must take their surface, or the program ends with
+    // the reason; one that comes later and cannot is reported, and the others go on.
     for (const auto& output : platform::wayland::Outputs()) OutputAdded(output);
+    platform::wayland::OnOutputChanges(
+        [this](const platform::wayland::OutputInfo& o) {
+            try {
+                OutputAdded(o);
+            } catch (...) {
+                Application->HandleException(nullptr);
+            }
+        },
+        [this](std::uint32_t id) { OutputRemoved(id); });
 }
 
 void CorvaneOutputs::OutputAdded(const platform::wayland::OutputInfo& output) {
