@@ -94,13 +94,17 @@ void TCorvane::JoinWorkers(int count) {
     if (firstError) std::rethrow_exception(firstError);
 }
 
-void TCorvane::ResizeBitmap() { FitBitmapToImage(FImage); }
-
-void FitBitmapToImage(TImage* image) {
-    const int height = image->Height();
-    const int width = image->Width();
-    TBitmap* bitmap = image->Picture()->Bitmap();
+void TCorvane::ResizeBitmap() {
+    const int height = FImage->Height();
+    const int width = FImage->Width();
+    TBitmap* bitmap = FImage->Picture()->Bitmap();
     bitmap->SetHeight(height);
     bitmap->SetWidth(width);
     bitmap->SetPixelFormat(pf32bit);
+}
+
+void FitBitmapToImage(TImage* image) {
+    // Both sides at once: one allocation, which matters for large shared buffers.
+    image->Picture()->Bitmap()->SetSize(image->Width(), image->Height());
+    image->Picture()->Bitmap()->SetPixelFormat(pf32bit);
 }

@@ -105,5 +105,8 @@ struct RowBand {
 };
 RowBand BandRows(std::int32_t height, std::int32_t k, std::int32_t n);
 
-// Makes an image control's frame bitmap as large as the control, 32 bits per pixel.
+// Makes an image control's frame bitmap as large as the control, 32 bits per
+// pixel, in one step (ResizeBitmap's result for the engine's own image, with
+// one allocation instead of two). Raises EOutOfResources and changes nothing
+// when the size cannot be had.
 void FitBitmapToImage(TImage* image);

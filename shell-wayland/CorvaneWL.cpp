@@ -30,8 +30,10 @@ TFormW::TFormW(TComponent* owner, const SurfacePlan& plan) : TForm(owner, "TForm
     SetBorderStyle(bsSizeable);
     SetCaption(Application->Title());
     // A window of its own starts 16:10; a layer surface takes its output's size.
-    SetClientWidth(960);
-    SetClientHeight(600);
+    if (plan.role == SurfaceRole::Window) {
+        SetClientWidth(960);
+        SetClientHeight(600);
+    }
     SetColor(clBlack);
     Image1 = new TImage(this);
     Image1->SetParent(this);
@@ -84,9 +86,18 @@ void CorvaneOutputs::Start() {
                                                                                              : SaverEndRule::Motion;
             if (FEndRule.Ends(input)) Application->Terminate();
         });
-    platform::wayland::OnOutputChanges([this](const platform::wayland::OutputInfo& o) { OutputAdded(o); },
-                                       [this](std::uint32_t id) { OutputRemoved(id); });
+    // The outputs there now must take their surface, or the program ends with
+    // the reason; one that comes later and cannot is reported, and the others go on.
     for (const auto& output : platform::wayland::Outputs()) OutputAdded(output);
+    platform::wayland::OnOutputChanges(
+        [this](const platform::wayland::OutputInfo& o) {
+            try {
+                OutputAdded(o);
+            } catch (...) {
+                Application->HandleException(nullptr);
+            }
+        },
+        [this](std::uint32_t id) { OutputRemoved(id); });
 }
 
 void CorvaneOutputs::OutputAdded(const platform::wayland::OutputInfo& output) {

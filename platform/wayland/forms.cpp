@@ -13,6 +13,7 @@
 #include "buffer_layout.h"
 #include "connection.h"
 #include "pixel_store.h"
+#include "platform/Application.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -97,8 +98,13 @@ struct FormWindows {
         s->dirty = false;  // a frame of the old size is not shown
         form->FClientWidth = width;
         form->FClientHeight = height;
-        form->SetBounds(form->Left(), form->Top(), width, height);
-        form->ClientResized();
+        // Called from the compositor's events: nothing may leave through libwayland.
+        try {
+            form->SetBounds(form->Left(), form->Top(), width, height);
+            form->ClientResized();
+        } catch (...) {
+            Application->HandleException(form);
+        }
     }
 
     static void Closed(FormSurface* s) {

@@ -1,5 +1,6 @@
 # `cmake --install` puts the program and its option description where Debian's
-# XScreenSaver looks, under the prefix. Run with -DBUILD_DIR=... -DPREFIX=...
+# XScreenSaver looks, under the prefix, and corvane-wayland in bin/ when the
+# build made it. Run with -DBUILD_DIR=... -DPREFIX=... [-DWAYLAND=1]
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} RESULT_VARIABLE code OUTPUT_QUIET)
 if(NOT code EQUAL 0)
@@ -8,11 +9,20 @@ endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
 set(expected libexec/xscreensaver/corvane share/xscreensaver/config/corvane.xml)
+if(WAYLAND)
+  list(PREPEND expected bin/corvane-wayland)
+endif()
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed ${installed}, expected ${expected}")
 endif()
 execute_process(COMMAND ${PREFIX}/libexec/xscreensaver/corvane --help RESULT_VARIABLE code OUTPUT_VARIABLE usage)
 if(NOT code EQUAL 0 OR NOT usage MATCHES "--no-rotation")
   message(FATAL_ERROR "the installed program does not run: ${code}")
+endif()
+if(WAYLAND)
+  execute_process(COMMAND ${PREFIX}/bin/corvane-wayland --help RESULT_VARIABLE code OUTPUT_VARIABLE usage)
+  if(NOT code EQUAL 0 OR NOT usage MATCHES "--background")
+    message(FATAL_ERROR "the installed corvane-wayland does not run: ${code}")
+  endif()
 endif()
 file(REMOVE_RECURSE ${PREFIX})
