@@ -20,9 +20,10 @@ def check_swayidle(program_exe, frames, holder):
     problems = []
     exe = os.path.realpath(program_exe)
     with ws.session(ONE, holder) as sway:
-        # The README's line, with the program found on PATH as it is once installed.
+        # The README's line (exec swayidle -w timeout 300 'corvane-wayland') with one
+        # second, the program found on PATH as it is once installed.
         env = sway.env(PATH=os.path.dirname(exe) + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
-        idle = subprocess.Popen(["swayidle", "timeout", "1", NAME], env=env, stdout=subprocess.DEVNULL,
+        idle = subprocess.Popen(["swayidle", "-w", "timeout", "1", NAME], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         try:
             savers = xs.wait_until(lambda: sway.clients_running(exe), 15, 0.1)
@@ -97,7 +98,7 @@ def check_bad_input(program_exe, frames, holder):
 
 if __name__ == "__main__":
     sys.exit(ws.main([
-        ("swayidle timeout 1 '%s' starts the saver; a key ends it with 0" % NAME, check_swayidle),
+        ("swayidle -w timeout 1 '%s' starts the saver; a key ends it with 0" % NAME, check_swayidle),
         ("the compositor killed: saver, window and background end with 0, silently", check_compositor_killed),
         ("bad options, no display: one line, exit 1; --help", check_bad_input),
     ]))
