@@ -121,7 +121,11 @@ void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* inter
         o->output = Bind<wl_output>(registry, id, &wl_output_interface, version, 4);
         wl_output_add_listener(o->output, &kOutputListener, o.get());
         WatchXdgOutput(o.get());
+        // Before version 2 an output sends no done: what it says is all there is.
+        if (version < 2) o->described = true;
+        OutputRecord* added = o.get();
         outputs.push_back(std::move(o));
+        MaybeAnnounce(added);
     }
 }
 
