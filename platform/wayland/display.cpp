@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +122,11 @@ void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* inter
         o->output = Bind<wl_output>(registry, id, &wl_output_interface, version, 4);
         wl_output_add_listener(o->output, &kOutputListener, o.get());
         WatchXdgOutput(o.get());
+        // Before version 2 an output sends no done: what it says is all there is.
+        if (version < 2) o->described = true;
+        OutputRecord* added = o.get();
         outputs.push_back(std::move(o));
+        MaybeAnnounce(added);
     }
 }
 
@@ -139,6 +144,8 @@ void RegistryGlobalRemove(void*, wl_registry*, uint32_t id) {
 }
 
 const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
+
+void IgnoreLibraryLog(const char*, va_list) {}
 
 }  // namespace
 
@@ -176,6 +183,12 @@ void OpenDisplay() {
 
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (!name || !*name) throw Exception("WAYLAND_DISPLAY is not set: no Wayland compositor to draw on");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (name[0] != '/' && (!runtime || !*runtime))
+        throw Exception("XDG_RUNTIME_DIR is not set: cannot find the Wayland display \"" + String(name) + "\"");
+    // libwayland's own messages would be lines of their own; what matters is
+    // said in the program's one line (a protocol error included).
+    wl_log_set_handler_client(IgnoreLibraryLog);
     globals.display = wl_display_connect(nullptr);
     if (!globals.display)
         throw Exception("cannot connect to the Wayland display \"" + String(name) + "\": " + SysErrorMessage(errno));
