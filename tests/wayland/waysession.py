@@ -256,6 +256,8 @@ def same_frame_everywhere(sway, program, frames, rotation, names, attempts=3):
     tick's commits, a machine too loaded to let it answer the pointer), a
     lasting difference is a fault."""
     if not sway.wait_drawn(names):
+        if program.proc.poll() is not None:
+            return "the program ended with code %d before it had drawn" % program.proc.returncode
         return "nothing drawn on %s within 20 s" % ", ".join(names)
     problem = None
     for attempt in range(attempts):
