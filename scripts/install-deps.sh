@@ -3,9 +3,10 @@
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
 # xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
-# program), rpm and rpmlint (its RPM), wixl and msitools (the MSI),
-# osslsigncode (signed releases), and for the 32-bit runs multilib GCC, qemu-user and
-# 32-bit Wine. Does nothing when all is there.
+# program), rpm and rpmlint (its RPM), libwayland and headless sway (the
+# Wayland program), wixl and msitools (the MSI), osslsigncode (signed
+# releases), and for the 32-bit runs multilib GCC, qemu-user and 32-bit Wine.
+# Does nothing when all is there.
 set -euo pipefail
 
 # 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
@@ -22,6 +23,9 @@ packages=(
   # MATE's screen saver and what runs it (a D-Bus session bus, dconf settings),
   # desktop-file-validate, and rpmbuild and rpmlint for the RPM.
   mate-screensaver dbus dbus-x11 dconf-gsettings-backend desktop-file-utils rpm rpmlint
+  # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
+  # headless sway, grim, wtype and swayidle for its tests.
+  libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.

@@ -33,6 +33,14 @@ done
 echo "== native: corvane, the Linux program for XScreenSaver"
 test -x build/native/shell-x11/corvane || { echo "corvane was not built (Xlib or MIT-SHM headers missing?)"; exit 1; }
 ctest --preset native -N -L x11 | tail -1
+# The same for the Wayland program (label wayland: on headless sway, run as
+# the user nobody, with grim screenshots and input from wtype and swaymsg).
+if [ -f shell-wayland/CMakeLists.txt ]; then
+  echo "== native: corvane-wayland, the Wayland program"
+  test -x build/native/shell-wayland/corvane-wayland ||
+    { echo "corvane-wayland was not built (libwayland-client, wayland-scanner, wayland-protocols or xkbcommon missing?)"; exit 1; }
+  ctest --preset native -N -L wayland | tail -1
+fi
 
 fuzz_seconds=${CORVANE_FUZZ_SECONDS:-25}
 echo "== native-fuzz (libFuzzer, $fuzz_seconds s per target)"

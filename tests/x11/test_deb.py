@@ -20,6 +20,7 @@ from test_xscreensaver_install import new_user
 
 PROGRAM = "/usr/libexec/xscreensaver/corvane"
 DESCRIPTION = "/usr/share/xscreensaver/config/corvane.xml"
+WAYLAND_PROGRAM = "/usr/bin/corvane-wayland"
 DESKTOP_ENTRY = "/usr/share/applications/screensavers/corvane.desktop"
 SKIP = 77
 APT = ["apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q"]
@@ -159,6 +160,8 @@ def installed_for_new_user(frames):
 
 def main():
     package_dir, frame_exe = sys.argv[1:3]
+    # The Wayland program is in the package when the build made it.
+    wayland = len(sys.argv) > 3 and sys.argv[3] == "1"
     if os.geteuid() != 0:
         print("skipped: installing a package needs root")
         return SKIP
@@ -184,6 +187,11 @@ def main():
                 missing.append(PROGRAM + " (not executable)")
             results.append(("the program and its description where XScreenSaver looks",
                             "missing: %s" % missing if missing else None))
+            if wayland:
+                run = subprocess.run([WAYLAND_PROGRAM, "--help"], capture_output=True, text=True, timeout=30)
+                results.append(("corvane-wayland in /usr/bin runs",
+                                None if run.returncode == 0 and "--background" in run.stdout
+                                else "exit %d: %s" % (run.returncode, run.stderr.strip()[-200:])))
             if not missing:
                 results.append(("corvane.xml: name, command, rotation box, description",
                                 "; ".join(check_description())))
@@ -196,7 +204,7 @@ def main():
     finally:
         if installed():
             r = subprocess.run(APT + ["remove", "corvane"], capture_output=True, text=True)
-            left = [f for f in (PROGRAM, DESCRIPTION, DESKTOP_ENTRY) if os.path.exists(f)]
+            left = [f for f in (PROGRAM, DESCRIPTION, DESKTOP_ENTRY, WAYLAND_PROGRAM) if os.path.exists(f)]
             results.append(("apt remove corvane takes the files away",
                             None if r.returncode == 0 and not left and not installed()
                             else "exit %d, left %s" % (r.returncode, left)))

@@ -88,10 +88,18 @@ def run(argv, env, timeout=30, stdin=None):
 
 def screenshot(display, window="root"):
     """(width, height, RGB bytes) of a window (the whole screen by default)."""
-    data = subprocess.run(["import", "-display", display, "-window", str(window), "-depth", "8", "ppm:-"],
-                          capture_output=True, timeout=30, check=True).stdout
+    return ppm(subprocess.run(["import", "-display", display, "-window", str(window), "-depth", "8", "ppm:-"],
+                              capture_output=True, timeout=30, check=True).stdout)
+
+
+def ppm(data):
+    """(width, height, RGB bytes) of a binary PPM image of 8-bit channels."""
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not m or m.group(3) != b"255":
+        raise RuntimeError("not an 8-bit binary PPM image: %r" % data[:20])
     w, h = int(m.group(1)), int(m.group(2))
+    if len(data) < m.end() + 3 * w * h:
+        raise RuntimeError("PPM image of %dx%d cut short at %d bytes" % (w, h, len(data)))
     return w, h, data[m.end():m.end() + 3 * w * h]
 
 
@@ -105,6 +113,7 @@ class Frames:
 
     def __init__(self, frame_exe):
         self.exe, self.dir = frame_exe, tempfile.mkdtemp(prefix="corvane-frames-")
+        self.last = (None, None)  # the frame rendered last: (its key, its words)
 
     def remove(self):
         for f in os.listdir(self.dir):
@@ -112,12 +121,15 @@ class Frames:
         os.rmdir(self.dir)
 
     def words(self, w, h, k, rotation):
+        if self.last[0] == (w, h, k, rotation):
+            return self.last[1]
         raw = os.path.join(self.dir, "frame-%dx%d-%d-%s.raw" % (w, h, k, rotation))
         subprocess.run([self.exe, "%dx%d" % (w, h), str(k), "--rotation", rotation, raw], check=True,
                        capture_output=True, timeout=60)
         with open(raw, "rb") as f:
             words = f.read()
         os.remove(raw)
+        self.last = ((w, h, k, rotation), words)
         return words
 
     @staticmethod
@@ -149,11 +161,16 @@ class Frames:
 
     def check(self, shot, rotation, newest):
         """None when the screenshot is a frame of the engine, word for word; else what is wrong."""
+        return self.match(shot, rotation, newest)[1]
+
+    def match(self, shot, rotation, newest):
+        """(the frame the screenshot shows or None, None when it is that frame
+        word for word or else what is wrong)."""
         k = self.find(shot, rotation, newest)
         if k is None:
-            return "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
+            return None, "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
         bad = self.differing(shot, self.words(shot[0], shot[1], k, rotation))
-        return None if bad == 0 else "%d pixels differ from frame %d (rotation %s)" % (bad, k, rotation)
+        return k, None if bad == 0 else "%d pixels differ from frame %d (rotation %s)" % (bad, k, rotation)
 
 
 def process_age(pid):
@@ -269,6 +286,19 @@ class Program:
     def end(self, timeout):
         ended, _, err, took = finish(self.proc, timeout)
         return (self.proc.returncode if ended else None), err, took
+
+
+def ended_cleanly(program, timeout, what):
+    """Problems of a Program that should end with code 0 and nothing on standard error."""
+    code, err, took = program.end(timeout)
+    if code is None:
+        return ["%s: still running after %.1f s" % (what, timeout)]
+    problems = []
+    if code != 0:
+        problems.append("%s: exit code %d" % (what, code))
+    if err.strip():
+        problems.append("%s: standard error %r" % (what, err.strip()[:200]))
+    return problems
 
 
 def as_nobody_when_root(argv):
