@@ -1,5 +1,6 @@
 # The RPM as rpm lists it: the program, its option description, its
-# freedesktop entry and the XScreenSaver drop-in, nothing else of ours; the
+# freedesktop entry and the XScreenSaver drop-in (and corvane-wayland when
+# the build made it, -DWAYLAND=1), nothing else of ours; the
 # scriptlets run update-xscreensaver-hacks only where it exists; it needs the
 # libraries the program links; rpmlint finds no error.
 # Run with -DPACKAGE_DIR=... -DRPMLINTRC=...
@@ -12,13 +13,17 @@ execute_process(COMMAND rpm -qp --list ${rpms} RESULT_VARIABLE code OUTPUT_VARIA
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "rpm -qp --list: ${err}")
 endif()
-foreach(file /usr/libexec/xscreensaver/corvane /usr/share/xscreensaver/config/corvane.xml
-    /usr/share/applications/screensavers/corvane.desktop /usr/share/xscreensaver/hacks.conf.d/corvane.conf)
+set(files /usr/libexec/xscreensaver/corvane /usr/share/xscreensaver/config/corvane.xml
+  /usr/share/applications/screensavers/corvane.desktop /usr/share/xscreensaver/hacks.conf.d/corvane.conf)
+if(WAYLAND)
+  list(APPEND files /usr/bin/corvane-wayland)
+endif()
+foreach(file ${files})
   if(NOT listed MATCHES "(^|\n)${file}\n")
     message(FATAL_ERROR "the RPM lacks ${file}:\n${listed}")
   endif()
 endforeach()
-foreach(system_folder /usr /usr/libexec /usr/share /usr/share/applications)
+foreach(system_folder /usr /usr/bin /usr/libexec /usr/share /usr/share/applications)
   if(listed MATCHES "(^|\n)${system_folder}\n")
     message(FATAL_ERROR "the RPM claims the system folder ${system_folder}")
   endif()
