@@ -6,6 +6,7 @@
 # build of the program reports what it tried).
 # Usage: test_dpi.py CORVANE_SCR CORVANE_TEST_SCR CORVANE_PROBE_EXE CORVANE_FRAME_EXE WINEPREFIX_DIR
 import os
+import re
 import sys
 import time
 
@@ -52,11 +53,16 @@ def saver_fills_physical_screen(session):
 
 
 # Each mode: its arguments ({host}: a host window's handle), its window class,
-# and the declarations its process tries, in order (a prefix of them).
+# and the whole report line of the declarations its process may try: the saver
+# tries per-monitor v2 first and stops at the first per-monitor declaration the
+# system accepts; the others try nothing.
+SAVER_DECLARATIONS = re.compile(r"tried per-monitor-v2 (accepted|refused, per-monitor accepted"
+                                r"|refused, per-monitor refused, per-monitor-shcore accepted)$")
+NOTHING = re.compile(r"tried nothing$")
 MODES = [
-    ("/s", "TForm1", "per-monitor-v2 "),
-    ("/p {host}", "TForm2", "nothing"),
-    ("/c", "TForm3", "nothing"),
+    ("/s", "TForm1", SAVER_DECLARATIONS),
+    ("/p {host}", "TForm2", NOTHING),
+    ("/c", "TForm3", NOTHING),
 ]
 
 
@@ -83,8 +89,8 @@ def declarations_per_mode(session, test_scr):
                 time.sleep(0.1)
             lines = open(report).read().splitlines() if os.path.exists(report) else []
             print("%s: %s; its window as the probe sees it: %s" % (args.split()[0], "; ".join(lines), seen))
-            if code != 0 or len(lines) != 2 or not lines[0].startswith("tried " + expected):
-                problems.append("%s: exit code %r, report %r, expected tried %r" % (args, code, lines, expected))
+            if code != 0 or len(lines) != 2 or not expected.match(lines[0]):
+                problems.append("%s: exit code %r, report %r, expected %r" % (args, code, lines, expected.pattern))
     finally:
         probe.close()
         copy.remove()
