@@ -35,13 +35,17 @@ set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)
 
+# The installer's action that sets and gives back the user's screen saver.
+add_subdirectory(${packaging_dir}/saver-choice ${CMAKE_BINARY_DIR}/packaging/saver-choice)
+
 # corvane_add_msi(TARGET SCR_TARGET VERSION OUTPUT): a target that builds the
 # MSI of SCR_TARGET's Corvane.scr as version VERSION into OUTPUT.
 function(corvane_add_msi target scr_target version output)
   add_custom_command(OUTPUT ${output}
     COMMAND bash ${packaging_dir}/build-msi.sh ${CORVANE_MSI_ARCH} ${version} $<TARGET_FILE:${scr_target}>
-            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt ${output}
-    DEPENDS ${scr_target} ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh
+            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
+            $<TARGET_FILE:corvane-saver-choice> ${output}
+    DEPENDS ${scr_target} corvane-saver-choice ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh
             ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
     COMMENT "Building ${output}" VERBATIM)
   add_custom_target(${target} DEPENDS ${output})
