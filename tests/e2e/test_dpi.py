@@ -53,14 +53,17 @@ def saver_fills_physical_screen(session):
 
 
 # Each mode: its arguments ({host}: a host window's handle), its window class,
-# and the whole report line of the declarations its process may try: the saver
-# tries per-monitor v2 first and stops at the first per-monitor declaration the
-# system accepts; the others try nothing.
-SAVER_DECLARATIONS = re.compile(r"tried per-monitor-v2 (accepted|refused, per-monitor accepted"
-                                r"|refused, per-monitor refused, per-monitor-shcore accepted)$")
-NOTHING = re.compile(r"tried nothing$")
+# and the whole report of its process: the declarations tried and the
+# awareness the system then gives. The saver tries per-monitor v2 first and
+# goes down the list only while the system refuses, stopping at the first
+# declaration accepted (Wine 8 makes every program per-monitor aware from the
+# start and refuses every per-monitor declaration); whatever it declared, it
+# must end up per-monitor aware. The others try nothing.
+SAVER_REPORT = re.compile(r"tried per-monitor-v2 (accepted|refused, per-monitor (accepted|refused, per-monitor-shcore "
+                          r"(accepted|refused, system-aware (accepted|refused))))\nawareness per-monitor$")
+NOTHING = re.compile(r"tried nothing\nawareness \S+$")
 MODES = [
-    ("/s", "TForm1", SAVER_DECLARATIONS),
+    ("/s", "TForm1", SAVER_REPORT),
     ("/p {host}", "TForm2", NOTHING),
     ("/c", "TForm3", NOTHING),
 ]
@@ -89,7 +92,7 @@ def declarations_per_mode(session, test_scr):
                 time.sleep(0.1)
             lines = open(report).read().splitlines() if os.path.exists(report) else []
             print("%s: %s; its window as the probe sees it: %s" % (args.split()[0], "; ".join(lines), seen))
-            if code != 0 or len(lines) != 2 or not expected.match(lines[0]):
+            if code != 0 or not expected.match("\n".join(lines)):
                 problems.append("%s: exit code %r, report %r, expected %r" % (args, code, lines, expected.pattern))
     finally:
         probe.close()

@@ -33,19 +33,20 @@ def run_by_probe(copy, probe_exe, args, cls, loads=None):
     `loads`, that DLL must be in the process, from the system folder."""
     probe = e2e.Probe(probe_exe, extra_env={"WINEDLLOVERRIDES": planted_env()["WINEDLLOVERRIDES"]})
     problems = []
+    what = args or "dialog"
     try:
         pid = probe.start(copy.exe, args)
         form = probe.await_window(pid, cls)
         if form is None:
-            return ["%s: no %s window; windows %r, exit code %r" % (args, cls, probe.windows(pid), probe.wait(pid, 0))]
+            return ["%s: no %s window; windows %r, exit code %r" % (what, cls, probe.windows(pid), probe.wait(pid, 0))]
         painted_pause()
         if loads:
             modules = [m.split(" ", 1)[1].lower() for m in probe.ask("modules", pid) if m.startswith("module ")]
             if not any(m.endswith("\\system32\\" + loads) for m in modules):
-                problems.append("%s: %s is not loaded from the system folder: %r" % (args, loads, modules))
+                problems.append("%s: %s is not loaded from the system folder: %r" % (what, loads, modules))
         probe.post(form.hwnd, e2e.WM_CLOSE)
         code = probe.wait(pid)
-        return problems + ([] if code == 0 else ["%s: exit code %r after WM_CLOSE" % (args, code)])
+        return problems + ([] if code == 0 else ["%s: exit code %r after WM_CLOSE" % (what, code)])
     finally:
         probe.close()
 

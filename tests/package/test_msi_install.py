@@ -12,9 +12,7 @@
 # alone, over an upgrade too; each install and uninstall that changes it tells
 # the running system (a settings-changed notice reaches a window of the probe).
 # Needs the X display of a Wine session (DISPLAY). The Wine loader and
-# architecture are parameters, so the same test serves a 32-bit Wine; with
-# --run-programs no (a 32-bit package under 64-bit Wine, which cannot run its
-# programs here) it checks the install, upgrade and removal only.
+# architecture are parameters, so the same test serves a 32-bit Wine.
 import argparse
 import glob
 import os
@@ -192,8 +190,7 @@ class Test:
         e2e.WINE = args.loader
         self.probe = None
         try:
-            if args.run_programs == "yes":
-                self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
+            self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
         except BaseException:
             self.bench.stop()
             raise
@@ -389,14 +386,9 @@ class Test:
         if not self.check(b.msiexec("/i", e2e.windows_path(a.msi)) == 0, "msiexec /i %s failed" % a.msi):
             return
         scrnsave = self.installed(a.version, a.scr)
-        if a.run_programs == "yes":
-            if scrnsave:
-                self.saver_runs(scrnsave)
-            self.dialog_saves()
-        else:
-            # Programs this Wine cannot run: the setting as the dialog saves it.
-            with open(os.path.join(b.install_dir, "Corvane.ini"), "wb") as f:
-                f.write(b"\x00")
+        if scrnsave:
+            self.saver_runs(scrnsave)
+        self.dialog_saves()
 
         self.check(b.msiexec("/i", e2e.windows_path(a.upgrade_msi)) == 0, "msiexec /i %s (upgrade) failed" % a.upgrade_msi)
         self.installed(a.upgrade_version, a.upgrade_scr)
@@ -439,8 +431,6 @@ def main():
     for name in ("loader", "winearch", "prefix", "msi", "upgrade-msi", "scr", "upgrade-scr", "probe", "version",
                  "upgrade-version"):
         p.add_argument("--" + name, required=True)
-    p.add_argument("--run-programs", choices=("yes", "no"), default="yes",
-                   help="no: the loader cannot run the package's programs (a 32-bit package under 64-bit Wine)")
     args = p.parse_args()
     started = time.monotonic()
     test = Test(args)
