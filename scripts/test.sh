@@ -23,8 +23,9 @@ for preset in native native-asan native-tsan; do
 done
 
 # The Linux program was built and tested with the native preset above (its
-# tests carry the label x11: under XScreenSaver in Xvfb, and its .deb
-# installed and removed again); make sure it was not left out for want of Xlib.
+# tests carry the label x11: under XScreenSaver in Xvfb, its .deb installed,
+# run in XScreenSaver and MATE's saver and removed again, its .rpm checked with
+# rpmlint); make sure it was not left out for want of Xlib.
 echo "== native: corvane, the Linux program for XScreenSaver"
 test -x build/native/shell-x11/corvane || { echo "corvane was not built (Xlib or MIT-SHM headers missing?)"; exit 1; }
 ctest --preset native -N -L x11 | tail -1

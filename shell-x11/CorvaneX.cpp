@@ -4,10 +4,13 @@
 // Sees X only through the X11 backend's display header.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "CorvaneUX.h"
+#include "SaverEntry.h"
 #include "SaverOptions.h"
+#include "XScreenSaverSetup.h"
 #include "platform/Forms.h"
 #include "x11/display.h"
 
@@ -21,6 +24,15 @@ int main(int argc, char** argv) {
     if (Options.help) {
         std::fputs(SaverUsage().c_str(), stdout);
         return 0;
+    }
+    if (Options.setup != SaverOptions::NoSetup) {
+        const char* home = std::getenv("HOME");
+        std::string message;
+        const int code = SetUpXScreenSaver(
+            Options.setup == SaverOptions::InstallXScreenSaver ? SetupAction::Install : SetupAction::Uninstall,
+            home ? home : "", {CORVANE_SAVER_PROGRAM, CORVANE_SAVER_ENTRY}, message);
+        std::fprintf(code == 0 ? stdout : stderr, "corvane: %s\n", message.c_str());
+        return code;
     }
     try {
         Application->Initialize();
