@@ -54,6 +54,9 @@ set(CPACK_SOURCE_GENERATOR "")
 include(${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)
 
+# The installer's action that sets and gives back the user's screen saver.
+add_subdirectory(${packaging_dir}/saver-choice ${CMAKE_BINARY_DIR}/packaging/saver-choice)
+
 # corvane_add_msi(TARGET SCR_TARGET SCR_FILE VERSION OUTPUT): a target that
 # builds the MSI of Corvane.scr SCR_FILE (made by SCR_TARGET) as version
 # VERSION into OUTPUT, signed when CORVANE_SIGN is on.
@@ -65,9 +68,10 @@ function(corvane_add_msi target scr_target scr_file version output)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CORVANE_SOURCE_DATE_EPOCH}
             bash ${packaging_dir}/build-msi.sh ${CORVANE_MSI_ARCH} ${version} ${scr_file}
-            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt ${output}
+            ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
+            $<TARGET_FILE:corvane-saver-choice> ${output}
     ${sign_msi}
-    DEPENDS ${scr_target} ${scr_file} ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh ${packaging_dir}/msi_stamp.py
+    DEPENDS ${scr_target} ${scr_file} corvane-saver-choice ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh ${packaging_dir}/msi_stamp.py
             ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
     COMMENT "Building ${output}" VERBATIM)
   add_custom_target(${target} DEPENDS ${output})

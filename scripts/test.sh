@@ -66,8 +66,7 @@ wine32_session_start "$root/build/win32"
 trap wine_session_stop EXIT
 ctest --preset win32 -j "$jobs"
 # Its release packages: the zip's and the MSI's contents and tables; the x86
-# MSI installed, used, upgraded and removed by this 32-bit Wine, and installed,
-# upgraded and removed by 64-bit Wine, as on 64-bit Windows.
+# MSI installed, used, upgraded and removed by this 32-bit Wine.
 ctest --test-dir build/win32 -L package --output-on-failure
 wine_session_stop
 trap - EXIT
