@@ -5,8 +5,9 @@
 #include "FieldPattern.h"
 #include "TCorvane.h"
 
-TCorvane::CThread::CThread(TCorvane* engine, std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow)
-    : FEngine(engine), FPhase(phase), FAngle(angle), FFirstRow(firstRow), FLastRow(lastRow) {
+TCorvane::CThread::CThread(TCorvane* engine, TImage* image, std::int32_t phase, float angle, std::int32_t firstRow,
+                           std::int32_t lastRow)
+    : FEngine(engine), FImage(image), FPhase(phase), FAngle(angle), FFirstRow(firstRow), FLastRow(lastRow) {
     FreeOnTerminate = false;
     Start();
 }
@@ -14,12 +15,16 @@ TCorvane::CThread::CThread(TCorvane* engine, std::int32_t phase, float angle, st
 // A worker deleted after a failed wait may still be running its band.
 TCorvane::CThread::~CThread() { AwaitEnd(); }
 
-void TCorvane::CThread::Execute() { FEngine->RenderBand(FPhase, FAngle, FFirstRow, FLastRow); }
+void TCorvane::CThread::Execute() { FEngine->RenderBand(FImage, FPhase, FAngle, FFirstRow, FLastRow); }
 
 void TCorvane::RenderBand(std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow) {
-    const std::int32_t width = FImage->Width();
-    const std::int32_t height = FImage->Height();
-    TBitmap* bitmap = FImage->Picture()->Bitmap();
+    RenderBand(FImage, phase, angle, firstRow, lastRow);
+}
+
+void TCorvane::RenderBand(TImage* image, std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow) {
+    const std::int32_t width = image->Width();
+    const std::int32_t height = image->Height();
+    TBitmap* bitmap = image->Picture()->Bitmap();
     corvane::BandGeometry g{};
     g.hw = width / 2;
     g.hh = height / 2;

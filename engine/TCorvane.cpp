@@ -48,15 +48,26 @@ TCorvane::~TCorvane() {
 
 void TCorvane::TimerTick(TObject*) { RenderFrame(); }
 
-void TCorvane::RenderFrame() {
-    const std::int32_t height = FImage->Height();
-    const std::int32_t n = FThreadCount;
+void TCorvane::RenderFrame() { RenderFrame(std::vector<TImage*>{FImage}); }
+
+void TCorvane::RenderFrame(const std::vector<TImage*>& images) {
+    if (images.empty()) return;
     const std::int32_t phase = FramePhase;
     const float angle = FrameAngle;
+    for (TImage* image : images) RenderImage(image, phase, angle);
+    const corvane::AnimationState next = corvane::NextAnimationState({FramePhase, FrameAngle});
+    FramePhase = next.phase;
+    FrameAngle = next.angle;
+    for (TImage* image : images) image->Invalidate();
+}
+
+void TCorvane::RenderImage(TImage* image, std::int32_t phase, float angle) {
+    const std::int32_t height = image->Height();
+    const std::int32_t n = FThreadCount;
     for (std::int32_t k = 0; k < n; ++k) {
         const RowBand band = BandRows(height, k, n);
         try {
-            FThreads[k] = new CThread(this, phase, angle, band.first, band.last);
+            FThreads[k] = new CThread(this, image, phase, angle, band.first, band.last);
         } catch (...) {
             // The bands already started must not outlive this frame.
             try {
@@ -67,10 +78,6 @@ void TCorvane::RenderFrame() {
         }
     }
     JoinWorkers(n);
-    const corvane::AnimationState next = corvane::NextAnimationState({FramePhase, FrameAngle});
-    FramePhase = next.phase;
-    FrameAngle = next.angle;
-    FImage->Invalidate();
 }
 
 void TCorvane::JoinWorkers(int count) {
@@ -94,4 +101,10 @@ void TCorvane::ResizeBitmap() {
     bitmap->SetHeight(height);
     bitmap->SetWidth(width);
     bitmap->SetPixelFormat(pf32bit);
+}
+
+void FitBitmapToImage(TImage* image) {
+    // Both sides at once: one allocation, which matters for large shared buffers.
+    image->Picture()->Bitmap()->SetSize(image->Width(), image->Height());
+    image->Picture()->Bitmap()->SetPixelFormat(pf32bit);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "platform/Controls.h"
@@ -28,6 +29,11 @@ public:
     // worker cannot be created or waited for; every worker already started is
     // joined first, and the state is left as it was.
     void RenderFrame();
+    // The same for several images, each at its own size: every one shows the
+    // state as it stands, then the state advances once and each image is
+    // invalidated. An empty list renders nothing and leaves the state as it
+    // was. Raises as RenderFrame; images done before a failure keep their frame.
+    void RenderFrame(const std::vector<TImage*>& images);
 
     // Makes the frame bitmap as large as the image control, 32 bits per pixel.
     void ResizeBitmap();
@@ -44,6 +50,8 @@ public:
 
     // Fills rows firstRow .. lastRow - 1 of the frame bitmap. Runs on a worker.
     void RenderBand(std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow);
+    // The same into another image than the engine's own.
+    void RenderBand(TImage* image, std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow);
 
     // The settings file's full path, worked out once at construction.
     const String& SettingsPath() const { return FIniFile; }
@@ -54,7 +62,8 @@ public:
     // The band worker: renders one band of one frame, then ends.
     class CThread final : public TThread {
     public:
-        CThread(TCorvane* engine, std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow);
+        CThread(TCorvane* engine, TImage* image, std::int32_t phase, float angle, std::int32_t firstRow,
+                std::int32_t lastRow);
         ~CThread() override;
 
     protected:
@@ -62,6 +71,7 @@ public:
 
     private:
         TCorvane* FEngine;
+        TImage* FImage;
         std::int32_t FPhase;
         float FAngle;
         std::int32_t FFirstRow;
@@ -70,6 +80,8 @@ public:
 
 private:
     void TimerTick(TObject* sender);
+    // Renders the state into one image with one band per worker.
+    void RenderImage(TImage* image, std::int32_t phase, float angle);
     // Joins and deletes the workers in slots 0 .. count - 1, in order. Every
     // one is joined even when a wait fails; the first failure is raised after.
     void JoinWorkers(int count);
@@ -92,3 +104,9 @@ struct RowBand {
     std::int32_t last;
 };
 RowBand BandRows(std::int32_t height, std::int32_t k, std::int32_t n);
+
+// Makes an image control's frame bitmap as large as the control, 32 bits per
+// pixel, in one step (ResizeBitmap's result for the engine's own image, with
+// one allocation instead of two). Raises EOutOfResources and changes nothing
+// when the size cannot be had.
+void FitBitmapToImage(TImage* image);

@@ -2,9 +2,11 @@
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
-# xdotool, ImageMagick, Xlib and XScreenSaver (the Linux program), wixl and
-# msitools (the MSI), for the 32-bit runs multilib GCC, qemu-user and
-# 32-bit Wine, and for the 64-bit ARM build the arm64 -cross libraries. Does nothing when all is there.
+# xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
+# program), rpm and rpmlint (its RPM), libwayland and headless sway (the
+# Wayland program), wixl and msitools (the MSI), osslsigncode (signed
+# releases), and for the 32-bit runs multilib GCC, qemu-user and 32-bit Wine.
+# Does nothing when all is there.
 set -euo pipefail
 
 # 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
@@ -18,6 +20,12 @@ packages=(
   # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
   # for the exit codes of programs the daemon starts.
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
+  # MATE's screen saver and what runs it (a D-Bus session bus, dconf settings),
+  # desktop-file-validate, and rpmbuild and rpmlint for the RPM.
+  mate-screensaver dbus dbus-x11 dconf-gsettings-backend desktop-file-utils rpm rpmlint
+  # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
+  # headless sway, grim, wtype and swayidle for its tests.
+  libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.
@@ -30,8 +38,12 @@ packages=(
   # beside the amd64 ones (Debian multiarch; nothing of amd64 is replaced).
   libx11-dev:arm64 libxext-dev:arm64
 )
-# Windows release packages: wixl builds the MSI, msitools edits and reads it.
-packages+=(wixl msitools)
+# Windows release packages: wixl builds the MSI, msitools edits and reads it,
+# libmsi's introspection data lets the build set the MSI's summary.
+packages+=(wixl msitools gir1.2-libmsi-1.0 python3-gi)
+# Releases: signing (osslsigncode, openssl for the tests' throwaway key),
+# the manifests' schema checks, the clones the rebuild test builds in.
+packages+=(osslsigncode openssl python3-jsonschema python3-yaml git)
 
 missing=()
 for p in "${packages[@]}"; do

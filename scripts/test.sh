@@ -11,6 +11,10 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 
+# Cheap, so first: every include stays in its layer (engine, shells, platform backends).
+echo "== layers"
+python3 scripts/check-layers.py
+
 jobs=$(nproc)
 build() {
   cmake --preset "$1" >/dev/null
@@ -24,11 +28,20 @@ for preset in native native-asan native-tsan; do
 done
 
 # The Linux program was built and tested with the native preset above (its
-# tests carry the label x11: under XScreenSaver in Xvfb, and its .deb
-# installed and removed again); make sure it was not left out for want of Xlib.
+# tests carry the label x11: under XScreenSaver in Xvfb, its .deb installed,
+# run in XScreenSaver and MATE's saver and removed again, its .rpm checked with
+# rpmlint); make sure it was not left out for want of Xlib.
 echo "== native: corvane, the Linux program for XScreenSaver"
 test -x build/native/shell-x11/corvane || { echo "corvane was not built (Xlib or MIT-SHM headers missing?)"; exit 1; }
 ctest --preset native -N -L x11 | tail -1
+# The same for the Wayland program (label wayland: on headless sway, run as
+# the user nobody, with grim screenshots and input from wtype and swaymsg).
+if [ -f shell-wayland/CMakeLists.txt ]; then
+  echo "== native: corvane-wayland, the Wayland program"
+  test -x build/native/shell-wayland/corvane-wayland ||
+    { echo "corvane-wayland was not built (libwayland-client, wayland-scanner, wayland-protocols or xkbcommon missing?)"; exit 1; }
+  ctest --preset native -N -L wayland | tail -1
+fi
 
 fuzz_seconds=${CORVANE_FUZZ_SECONDS:-25}
 echo "== native-fuzz (libFuzzer, $fuzz_seconds s per target)"
@@ -67,8 +80,7 @@ wine32_session_start "$root/build/win32"
 trap wine_session_stop EXIT
 ctest --preset win32 -j "$jobs"
 # Its release packages: the zip's and the MSI's contents and tables; the x86
-# MSI installed, used, upgraded and removed by this 32-bit Wine, and installed,
-# upgraded and removed by 64-bit Wine, as on 64-bit Windows.
+# MSI installed, used, upgraded and removed by this 32-bit Wine.
 ctest --test-dir build/win32 -L package --output-on-failure
 wine_session_stop
 trap - EXIT
@@ -82,3 +94,15 @@ source scripts/wine-session.sh
 wine_session_start "$root/build/win64"
 trap wine_session_stop EXIT
 ctest --preset win64 -j "$jobs"
+
+# The release, built from HEAD in two clones (the second elsewhere, later,
+# as another user with another locale) and compared file by file; its
+# manifests checked against the winget and Scoop schemas; then signed with a
+# throwaway key: verified, the signed MSI installed and its program run under
+# Wine (in this session's display, with the win64 build's upgrade package).
+echo "== release (reproducible, manifests, signed)"
+stage_start=$SECONDS
+bash tests/release/reproducible.sh build/release-check
+/usr/bin/python3 tests/release/validate_manifests.py build/release-check/first/dist
+bash tests/release/signed.sh build/release-check build/win64
+echo "== release took $((SECONDS - stage_start)) s"

@@ -2,13 +2,17 @@
 # Builds the Windows Installer package of Corvane XE with wixl (msitools) from
 # packaging/windows/Corvane.wxs, then adds with msibuild what wixl cannot
 # express. Called by the build (cmake/PackagingWindows.cmake).
-# Usage: build-msi.sh x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi
+# Usage: build-msi.sh x86|x64 VERSION CORVANE_SCR ICON NOTICES SAVER_CHOICE_EXE OUTPUT.msi
+# The same inputs and SOURCE_DATE_EPOCH (seconds since 1970; required) give
+# the same file, byte for byte: the product code follows from the version and
+# architecture, the package code from everything the package is built from,
+# and every time in it is SOURCE_DATE_EPOCH.
 set -euo pipefail
-if [ $# -ne 6 ]; then
-  echo "usage: $0 x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi" >&2
+if [ $# -ne 7 ]; then
+  echo "usage: $0 x86|x64 VERSION CORVANE_SCR ICON NOTICES SAVER_CHOICE_EXE OUTPUT.msi" >&2
   exit 2
 fi
-arch=$1 version=$2 scr=$3 icon=$4 notices=$5 output=$6
+arch=$1 version=$2 scr=$3 icon=$4 notices=$5 choice=$6 output=$7
 case "$arch" in
   x86) win64=no ;;
   x64) win64=yes ;;
@@ -18,7 +22,12 @@ if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   echo "build-msi.sh: version '$version' is not MAJOR.MINOR.PATCH" >&2
   exit 2
 fi
-for f in "$scr" "$icon" "$notices"; do
+epoch=${SOURCE_DATE_EPOCH:-}
+if ! [[ "$epoch" =~ ^[0-9]+$ ]]; then
+  echo "build-msi.sh: SOURCE_DATE_EPOCH must be set to seconds since 1970, not '$epoch'" >&2
+  exit 2
+fi
+for f in "$scr" "$icon" "$notices" "$choice"; do
   [ -f "$f" ] || { echo "build-msi.sh: no file $f" >&2; exit 2; }
 done
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,8 +42,14 @@ cp "$here/Corvane.wxs" "$tmp/Corvane.wxs"
 cp "$scr" "$tmp/Corvane.scr"
 cp "$icon" "$tmp/Corvane.ico"
 cp "$notices" "$tmp/THIRD-PARTY-NOTICES.txt"
-(cd "$tmp" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D ScrSource=Corvane.scr \
-  -D IconSource=Corvane.ico -D NoticesSource=THIRD-PARTY-NOTICES.txt -o package.msi Corvane.wxs) 2>"$tmp/wixl.log" || { cat "$tmp/wixl.log" >&2; exit 1; }
+cp "$choice" "$tmp/corvane-saver-choice.exe"
+# The cabinet keeps each file's time.
+touch -d "@$epoch" "$tmp/Corvane.scr" "$tmp/Corvane.ico" "$tmp/THIRD-PARTY-NOTICES.txt" "$tmp/corvane-saver-choice.exe"
+upgrade_code=$(sed -n 's/.*UpgradeCode="\([0-9A-Fa-f-]*\)".*/\1/p' "$here/Corvane.wxs")
+product_code=$(/usr/bin/python3 "$here/msi_stamp.py" product-code "$upgrade_code" "$version" "$arch")
+(cd "$tmp" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D ProductCode="$product_code" -D ScrSource=Corvane.scr \
+  -D IconSource=Corvane.ico -D NoticesSource=THIRD-PARTY-NOTICES.txt \
+  -D SaverChoiceSource=corvane-saver-choice.exe -o package.msi Corvane.wxs) 2>"$tmp/wixl.log" || { cat "$tmp/wixl.log" >&2; exit 1; }
 if [ -s "$tmp/wixl.log" ]; then
   cat "$tmp/wixl.log" >&2
   echo "build-msi.sh: wixl reported problems" >&2
@@ -47,11 +62,22 @@ fi
 #   is installed (afterInstallFinalize). The two share their components,
 #   which then stay, with Corvane.ini beside the program; only what the new
 #   version no longer has goes with the old one;
-# - ARPINSTALLLOCATION: the folder shown with the entry under installed apps.
+# - ARPINSTALLLOCATION: the folder shown with the entry under installed apps;
+# - custom actions that run a program of the Binary table (wixl leaves their
+#   source out): corvane-saver-choice makes Corvane the user's screen saver
+#   once the install is done (type 2, its failure fails the install), and on
+#   a removal that is no upgrade's gives the user's choice back before
+#   anything is removed (type 66: a failure there does not block removal).
 msibuild "$tmp/package.msi" \
+  -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('ChooseCorvane', 2, 'SaverChoice', 'install \"[INSTALLDIR]Corvane.scr\"')" \
+  -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('ChooseCorvane', 'NOT REMOVE~=\"ALL\"', 6602)" \
+  -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('GiveBackChoice', 66, 'SaverChoice', 'uninstall \"[INSTALLDIR]Corvane.scr\"')" \
+  -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('GiveBackChoice', 'REMOVE~=\"ALL\" AND NOT UPGRADINGPRODUCTCODE', 1501)" \
   -q "INSERT INTO RemoveFile (FileKey, Component_, FileName, DirProperty, InstallMode) VALUES ('RemoveSettingsFile', 'Saver', 'Corvane.ini', 'INSTALLDIR', 2)" \
   -q "UPDATE InstallExecuteSequence SET Sequence=6601 WHERE Action='RemoveExistingProducts'" \
   -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('SetARPINSTALLLOCATION', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')" \
   -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('SetARPINSTALLLOCATION', 1001)"
+/usr/bin/python3 "$here/msi_stamp.py" stamp "$tmp/package.msi" "$epoch" "$version $arch" "$here/Corvane.wxs" "$0" \
+  "$tmp/Corvane.scr" "$tmp/Corvane.ico" "$tmp/THIRD-PARTY-NOTICES.txt" "$tmp/corvane-saver-choice.exe" >/dev/null
 mkdir -p "$(dirname "$output")"
 mv "$tmp/package.msi" "$output"

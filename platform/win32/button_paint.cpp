@@ -10,9 +10,38 @@
 
 #include "child_windows.h"
 #include "platform/Buttons.h"
+#include "system_library.h"
 #include "wide.h"
 
 namespace {
+
+// The visual-styles functions, from the system's uxtheme.dll loaded on first
+// use (not imported: a uxtheme.dll beside the program would be loaded in its
+// place); all null where it cannot be loaded, and buttons are drawn classic.
+struct ThemeFunctions {
+    decltype(&OpenThemeData) Open = nullptr;
+    decltype(&DrawThemeBackground) Draw = nullptr;
+    decltype(&CloseThemeData) Close = nullptr;
+};
+
+template <class F>
+void Lookup(HMODULE module, const char* name, F& function) {
+    function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+const ThemeFunctions& Theme() {
+    static const ThemeFunctions functions = [] {
+        ThemeFunctions found;
+        if (const HMODULE uxtheme = platform::win32::LoadSystemLibrary(L"uxtheme.dll")) {
+            Lookup(uxtheme, "OpenThemeData", found.Open);
+            Lookup(uxtheme, "DrawThemeBackground", found.Draw);
+            Lookup(uxtheme, "CloseThemeData", found.Close);
+            if (!found.Open || !found.Draw || !found.Close) found = ThemeFunctions{};
+        }
+        return found;
+    }();
+    return functions;
+}
 
 constexpr int kGlyph = TBitBtn::kGlyphSize;
 
@@ -88,11 +117,12 @@ void PaintButton(TButton& button, const DRAWITEMSTRUCT& item, HFONT font) {
     // The face.
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     const bool isDefault = LooksDefault(button, focused);
-    HTHEME theme = OpenThemeData(item.hwndItem, L"BUTTON");
+    const ThemeFunctions& themes = Theme();
+    HTHEME theme = themes.Open ? themes.Open(item.hwndItem, L"BUTTON") : nullptr;
     if (theme) {
         const int state = disabled ? PBS_DISABLED : pressed ? PBS_PRESSED : isDefault ? PBS_DEFAULTED : PBS_NORMAL;
-        DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &r, nullptr);
-        CloseThemeData(theme);
+        themes.Draw(theme, dc, BP_PUSHBUTTON, state, &r, nullptr);
+        themes.Close(theme);
     } else {
         RECT face = r;
         if (isDefault) {

@@ -16,6 +16,7 @@
 #include "pixel_store.h"
 #include "platform/Buttons.h"
 #include "platform/ExtCtrls.h"
+#include "system_library.h"
 #include "wide.h"
 
 struct TWindowedControl::Native {
@@ -31,8 +32,13 @@ constexpr wchar_t kPanelClass[] = L"TPanel";
 
 void InitControls() {
     static const bool done = [] {
+        using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        const HMODULE comctl32 = platform::win32::LoadCommonControlsLibrary();
+        const auto init = comctl32 ? reinterpret_cast<InitFn>(
+                                         reinterpret_cast<void*>(GetProcAddress(comctl32, "InitCommonControlsEx")))
+                                   : nullptr;
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
-        InitCommonControlsEx(&icc);
+        if (init) init(&icc);
         return true;
     }();
     (void)done;

@@ -1,11 +1,25 @@
 // Files, error texts, the command line, the module name and the error box on
-// Win32. Win32 backend only.
+// Win32, and the DLL search restricted before the program starts. Win32
+// backend only.
 #include <windows.h>
 
 #include <vector>
 
 #include "../common/backend.h"
+#include "system_library.h"
 #include "wide.h"
+
+namespace {
+
+// The first code of the program to run, before any static object is made and
+// before WinMain: from here on no DLL is searched for beside the program or
+// in the current folder. (This file is in every program: the command line
+// comes from it.)
+__attribute__((constructor(101))) void RestrictLibrarySearchAtStart() {
+    platform::win32::RestrictLibrarySearchToSystem();
+}
+
+}  // namespace
 
 bool FileExists(const String& path) {
     const DWORD attributes = GetFileAttributesW(platform::win32::Widen(path).c_str());

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr GUID ConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
-constexpr GUID MonitorPowerOn = {0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
-constexpr GUID AcDcPowerSource = {0x5d3e9a59, 0xe9d5, 0x4b00, {0xa6, 0xbd, 0xff, 0x34, 0xff, 0x51, 0x65, 0x48}};
-
 HWND PowerReportWindow() {
     HWND window = nullptr;
     while ((window = FindWindowExW(HWND_MESSAGE, window, DisplayPowerWindowClass, nullptr))) {
@@ -46,9 +42,11 @@ std::string ReadAll(const std::string& path) {
 }
 
 std::string Deliver(const char* setting, unsigned long value) {
-    GUID guid = ConsoleDisplayState;
-    if (std::strcmp(setting, "monitor") == 0) guid = MonitorPowerOn;
-    else if (std::strcmp(setting, "acdc") == 0) guid = AcDcPowerSource;
+    // The system's own identifiers (from the SDK's uuid library), never copies
+    // of the program's: a wrong identifier in the program fails the test.
+    GUID guid = GUID_CONSOLE_DISPLAY_STATE;
+    if (std::strcmp(setting, "monitor") == 0) guid = GUID_MONITOR_POWER_ON;
+    else if (std::strcmp(setting, "acdc") == 0) guid = GUID_ACDC_POWER_SOURCE;
     else if (std::strcmp(setting, "console") != 0) return "unknown-setting";
     HWND window = PowerReportWindow();
     if (!window) return "none";

@@ -6,6 +6,7 @@
 # build of the program reports what it tried).
 # Usage: test_dpi.py CORVANE_SCR CORVANE_TEST_SCR CORVANE_PROBE_EXE CORVANE_FRAME_EXE WINEPREFIX_DIR
 import os
+import re
 import sys
 import time
 
@@ -52,11 +53,19 @@ def saver_fills_physical_screen(session):
 
 
 # Each mode: its arguments ({host}: a host window's handle), its window class,
-# and the declarations its process tries, in order (a prefix of them).
+# and the whole report of its process: the declarations tried and the
+# awareness the system then gives. The saver tries per-monitor v2 first and
+# goes down the list only while the system refuses, stopping at the first
+# declaration accepted (Wine 8 makes every program per-monitor aware from the
+# start and refuses every per-monitor declaration); whatever it declared, it
+# must end up per-monitor aware. The others try nothing.
+SAVER_REPORT = re.compile(r"tried per-monitor-v2 (accepted|refused, per-monitor (accepted|refused, per-monitor-shcore "
+                          r"(accepted|refused, system-aware (accepted|refused))))\nawareness per-monitor$")
+NOTHING = re.compile(r"tried nothing\nawareness \S+$")
 MODES = [
-    ("/s", "TForm1", "per-monitor-v2 "),
-    ("/p {host}", "TForm2", "nothing"),
-    ("/c", "TForm3", "nothing"),
+    ("/s", "TForm1", SAVER_REPORT),
+    ("/p {host}", "TForm2", NOTHING),
+    ("/c", "TForm3", NOTHING),
 ]
 
 
@@ -83,8 +92,8 @@ def declarations_per_mode(session, test_scr):
                 time.sleep(0.1)
             lines = open(report).read().splitlines() if os.path.exists(report) else []
             print("%s: %s; its window as the probe sees it: %s" % (args.split()[0], "; ".join(lines), seen))
-            if code != 0 or len(lines) != 2 or not lines[0].startswith("tried " + expected):
-                problems.append("%s: exit code %r, report %r, expected tried %r" % (args, code, lines, expected))
+            if code != 0 or not expected.match("\n".join(lines)):
+                problems.append("%s: exit code %r, report %r, expected %r" % (args, code, lines, expected.pattern))
     finally:
         probe.close()
         copy.remove()

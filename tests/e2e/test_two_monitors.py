@@ -131,7 +131,10 @@ def picture_covers_flag_and_key(session):
             problems.append("running flag not set while the saver runs")
         problems += picture_problems(session, "at start")
         problems += pointer_problems(session, (640, 400), False)
-        problems += pointer_problems(session, (1700, 300), False)  # a second mouse move: the saver runs on
+        problems += pointer_problems(session, (1700, 300), False)
+        # Two mouse movements are far fewer than the twelve that end the saver.
+        if not (saver.running() and session.await_frames(2) and saver.running()):
+            return problems + ["a second mouse movement ended the saver"]
         session.xdotool("key", "a")
         problems += ended(saver, "key a")
         if session.flag() != "running 0":
@@ -192,8 +195,12 @@ def display_change(session):
         if not session.await_frames(2):
             problems.append("display change: the picture stopped")
         problems += picture_problems(session, "after the display change")
-        # The cover made last is the active window now: the key reaches the saver through it.
-        print("active after the display change: %s" % probe.one("foreground"))
+        # The saver or the cover made last is the active window now: the key
+        # reaches the saver through it.
+        active = probe.one("foreground")
+        ours = ["foreground %d" % w.hwnd for w in [saver.form()] + covers_of(probe, saver.pid)]
+        if active not in ours:
+            problems.append("display change: the active window (%s) is none of the saver's %r" % (active, ours))
         session.xdotool("key", "Escape")
         problems += ended(saver, "key after the display change")
     return problems

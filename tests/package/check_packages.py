@@ -74,7 +74,7 @@ def table(msi, name):
     return [line.split("\t") for line in out.splitlines()[3:]]
 
 
-def check_msi(msi, scr, version, arch, notices):
+def check_msi(msi, scr, version, arch, notices, saver_choice):
     suminfo = subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, check=True).stdout
     fields = dict(line.split(": ", 1) for line in suminfo.splitlines() if ": " in line)
     template = {"x64": "x64;1033", "x86": "Intel;1033"}[arch]
@@ -100,9 +100,8 @@ def check_msi(msi, scr, version, arch, notices):
         check(all(int(c[3]) & 256 for c in components.values()), "64-bit MSI with 32-bit components %r" % components)
 
     registry = sorted((r[1], r[2], r[3], r[4]) for r in table(msi, "Registry"))
-    expected = sorted([("1", "Control Panel\\Desktop", "SCRNSAVE.EXE", "[!CorvaneScr]"),
-                       ("1", "Control Panel\\Desktop", "ScreenSaveActive", "1"),
-                       ("1", "Software\\Corvane\\Corvane XE", "InstallDir", "[INSTALLDIR]"),
+    # The user's screen saver is set by the installer's action, not by this table.
+    expected = sorted([("1", "Software\\Corvane\\Corvane XE", "InstallDir", "[INSTALLDIR]"),
                        ("1", "Software\\Corvane\\Corvane XE", "ProgramsFolder", "[ProgramsFolder]")])
     check(registry == expected, "MSI registry values %r, expected %r" % (registry, expected))
     removal = sorted((r[2], r[3], r[4]) for r in table(msi, "RemoveFile"))
@@ -116,6 +115,23 @@ def check_msi(msi, scr, version, arch, notices):
     sequence = {r[0]: int(r[2]) for r in table(msi, "InstallExecuteSequence")}
     check(sequence.get("RemoveExistingProducts", 0) > sequence.get("InstallFinalize", 1 << 30),
           "an older version is removed before the new one is in place: %r" % sequence)
+
+    # The screen-saver choice: set once the install is done (its failure
+    # fails the install), given back before anything is removed on an
+    # uninstall that is no upgrade's, by the build's corvane-saver-choice.
+    actions = {r[0]: r[1:4] for r in table(msi, "CustomAction")}
+    conditions = {r[0]: r[1] for r in table(msi, "InstallExecuteSequence")}
+    check(actions.get("ChooseCorvane") == ["2", "SaverChoice", 'install "[INSTALLDIR]Corvane.scr"']
+          and conditions.get("ChooseCorvane") == 'NOT REMOVE~="ALL"'
+          and sequence.get("ChooseCorvane", 0) > sequence.get("InstallFinalize", 1 << 30),
+          "MSI action that chooses the saver: %r, %r" % (actions.get("ChooseCorvane"), conditions.get("ChooseCorvane")))
+    check(actions.get("GiveBackChoice") == ["66", "SaverChoice", 'uninstall "[INSTALLDIR]Corvane.scr"']
+          and conditions.get("GiveBackChoice") == 'REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
+          and sequence.get("InstallInitialize", 1 << 30) < sequence.get("GiveBackChoice", 0)
+          < sequence.get("RemoveRegistryValues", 0),
+          "MSI action that gives the choice back: %r, %r" % (actions.get("GiveBackChoice"), conditions.get("GiveBackChoice")))
+    stream = subprocess.run(["msiinfo", "extract", msi, "Binary.SaverChoice"], capture_output=True, check=True).stdout
+    check(stream == read(saver_choice), "the MSI's SaverChoice is not the build's %s" % saver_choice)
 
     with tempfile.TemporaryDirectory() as out:
         subprocess.run(["msiextract", "-C", out, msi], check=True, stdout=subprocess.DEVNULL)
@@ -132,6 +148,7 @@ def main():
     p.add_argument("--scr", required=True)
     p.add_argument("--version", required=True)
     p.add_argument("--arch", required=True, choices=("x86", "x64"))
+    p.add_argument("--saver-choice", required=True)
     p.add_argument("--programs", nargs="+", required=True)
     a = p.parse_args()
     arch_name = {"x86": "win32", "x64": "win64"}[a.arch]
@@ -141,7 +158,7 @@ def main():
     for program in a.programs:
         check_program(program, a.version, a.arch)
     notices = check_zip(a.zip, a.scr, a.version, arch_name, stem + ".msi")
-    check_msi(a.msi, a.scr, a.version, a.arch, notices)
+    check_msi(a.msi, a.scr, a.version, a.arch, notices, a.saver_choice)
     for path in (a.zip, a.msi):
         print("%s: %d bytes" % (os.path.basename(path), os.path.getsize(path)))
     for p_ in problems:

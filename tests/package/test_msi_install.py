@@ -6,11 +6,13 @@
 # Corvane.ini beside it; a newer version installs over it and keeps that
 # file; an older one is refused; uninstalling removes all it added and
 # nothing else (another program's file and the user's values survive), and
-# %LOCALAPPDATA%\Programs too when the install made it.
+# %LOCALAPPDATA%\Programs too when the install made it. The user's screen
+# saver: the install remembers the one chosen before and the uninstall gives it
+# back while Corvane is still the one chosen, the user's later choice left
+# alone, over an upgrade too; each install and uninstall that changes it tells
+# the running system (a settings-changed notice reaches a window of the probe).
 # Needs the X display of a Wine session (DISPLAY). The Wine loader and
-# architecture are parameters, so the same test serves a 32-bit Wine; with
-# --run-programs no (a 32-bit package under 64-bit Wine, which cannot run its
-# programs here) it checks the install, upgrade and removal only.
+# architecture are parameters, so the same test serves a 32-bit Wine.
 import argparse
 import glob
 import os
@@ -33,6 +35,21 @@ NEIGHBOUR_VALUE = ("Kept", "by the test")
 NEIGHBOUR_FILE = os.path.join("Other Program", "keep.txt")
 BM_CLICK, BM_GETCHECK = 0x00F5, 0x00F0
 UNINSTALL = r"Microsoft\Windows\CurrentVersion\Uninstall"
+SPI_SETSCREENSAVEACTIVE = 0x0011
+OTHER_SAVER = r"C:\windows\system32\other.scr"
+CHOSEN_SAVER = r"C:\windows\system32\chosen.scr"
+OURS = "<Corvane.scr>"  # SCRNSAVE.EXE names the installed Corvane.scr
+
+# The user's screen saver (SCRNSAVE.EXE, ScreenSaveActive; None: no such
+# value) before the install, whether an upgrade comes between, the user's
+# choice made while Corvane is installed (None: none), and what the uninstall
+# must leave.
+CHOICE_CASES = [
+    ("no saver before", (None, None), False, None, (None, None)),
+    ("another saver before", (OTHER_SAVER, "0"), False, None, (OTHER_SAVER, "0")),
+    ("another saver chosen after install", (OTHER_SAVER, "0"), False, (CHOSEN_SAVER, "1"), (CHOSEN_SAVER, "1")),
+    ("upgrade in between", (OTHER_SAVER, "0"), True, None, (OTHER_SAVER, "0")),
+]
 
 
 class Bench:
@@ -91,6 +108,13 @@ class Bench:
             if len(f) >= 2 and f[0].lower() == name.lower() and f[1].startswith("REG_"):
                 return f[2] if len(f) == 3 else ""
         return None
+
+    def set_reg_value(self, key, name, data):
+        """Sets a string value, or removes it when data is None."""
+        if data is None:
+            self.run(["reg", "delete", key, "/v", name, "/f"])
+        else:
+            self.run(["reg", "add", key, "/v", name, "/d", data, "/f"])
 
     def reg_key_exists(self, key):
         return self.run(["reg", "query", key])[0] == 0
@@ -166,8 +190,7 @@ class Test:
         e2e.WINE = args.loader
         self.probe = None
         try:
-            if args.run_programs == "yes":
-                self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
+            self.probe = e2e.Probe(args.probe, extra_env={"WINEARCH": args.winearch})
         except BaseException:
             self.bench.stop()
             raise
@@ -294,6 +317,67 @@ class Test:
         self.check(tree == tree_before, "%s: the profile differs: added %r, removed %r" % (
             when, sorted(tree - tree_before)[:10], sorted(tree_before - tree)[:10]))
 
+    def saver_choice(self):
+        """SCRNSAVE.EXE (OURS when it names the installed Corvane.scr) and ScreenSaveActive."""
+        b = self.bench
+        saver = b.reg_value(DESKTOP, "SCRNSAVE.EXE")
+        ours = os.path.join(b.install_dir, "Corvane.scr")
+        path = b.unix_path(saver) if saver else None
+        if path and os.path.exists(ours) and os.path.samefile(path, ours) and " " not in saver:
+            saver = OURS
+        return saver, b.reg_value(DESKTOP, "ScreenSaveActive")
+
+    def notices(self):
+        """The settings numbers of the settings-changed notices since the last call; None without the probe."""
+        return [int(v) for v in self.probe.one("setting-changes").split()[1:]] if self.probe else None
+
+    def told(self, when):
+        """The running system was told that the screen saver changed (within 10 s)."""
+        if self.probe is None:
+            return "not seen"
+        deadline = time.monotonic() + 10
+        seen = []
+        while SPI_SETSCREENSAVEACTIVE not in seen and time.monotonic() < deadline:
+            seen += self.notices()
+            time.sleep(0.2)
+        return "told" if SPI_SETSCREENSAVEACTIVE in seen else "not told"
+
+    def choice_cases(self):
+        """Each case's before/after table; a problem for each cell that differs."""
+        a, b = self.a, self.bench
+        if self.probe:
+            self.probe.one("host", 200, 150)  # a top-level window that notices reach
+        rows = [("case", "before", "installed", "told", "user's choice", "uninstalled", "told", "expected")]
+        for name, before, upgrade, later, expected in CHOICE_CASES:
+            for value, data in zip(("SCRNSAVE.EXE", "ScreenSaveActive"), before):
+                b.set_reg_value(DESKTOP, value, data)
+            self.notices()
+            ok = b.msiexec("/i", e2e.windows_path(a.msi)) == 0
+            if ok and upgrade:
+                ok = b.msiexec("/i", e2e.windows_path(a.upgrade_msi)) == 0
+            if not self.check(ok, "%s: the install failed" % name):
+                continue
+            installed, told_install = self.saver_choice(), self.told(name)
+            if later:
+                for value, data in zip(("SCRNSAVE.EXE", "ScreenSaveActive"), later):
+                    b.set_reg_value(DESKTOP, value, data)
+            self.notices()
+            self.check(b.msiexec("/x", e2e.windows_path(a.upgrade_msi if upgrade else a.msi)) == 0,
+                       "%s: the uninstall failed" % name)
+            uninstalled = self.saver_choice()
+            # A notice when the uninstall changed the choice back.
+            told_uninstall = self.told(name) if later is None else "-"
+            rows.append((name, before, installed, told_install, later or "-", uninstalled, told_uninstall, expected))
+            self.check(installed == (OURS, "1"), "%s: after install the screen saver is %r" % (name, installed))
+            self.check(uninstalled == expected, "%s: after uninstall %r, expected %r" % (name, uninstalled, expected))
+            self.check(not b.reg_key_exists(OUR_KEY), "%s: %s is left after uninstall" % (name, OUR_KEY))
+            for when, told in (("install", told_install), ("uninstall", told_uninstall)):
+                self.check(told != "not told", "%s: the running system was not told of the %s" % (name, when))
+        for row in rows:
+            print(" | ".join(str(cell) for cell in row))
+        for value in ("SCRNSAVE.EXE", "ScreenSaveActive"):
+            b.set_reg_value(DESKTOP, value, None)
+
     def main(self):
         a, b = self.a, self.bench
         self.place_neighbours()
@@ -302,14 +386,9 @@ class Test:
         if not self.check(b.msiexec("/i", e2e.windows_path(a.msi)) == 0, "msiexec /i %s failed" % a.msi):
             return
         scrnsave = self.installed(a.version, a.scr)
-        if a.run_programs == "yes":
-            if scrnsave:
-                self.saver_runs(scrnsave)
-            self.dialog_saves()
-        else:
-            # Programs this Wine cannot run: the setting as the dialog saves it.
-            with open(os.path.join(b.install_dir, "Corvane.ini"), "wb") as f:
-                f.write(b"\x00")
+        if scrnsave:
+            self.saver_runs(scrnsave)
+        self.dialog_saves()
 
         self.check(b.msiexec("/i", e2e.windows_path(a.upgrade_msi)) == 0, "msiexec /i %s (upgrade) failed" % a.upgrade_msi)
         self.installed(a.upgrade_version, a.upgrade_scr)
@@ -338,6 +417,8 @@ class Test:
         self.check(not os.path.exists(b.programs), "the Programs folder that the install made is left behind")
         self.check(b.profile_tree() == tree_before, "the profile differs after the second uninstall")
 
+        self.choice_cases()
+
     def close(self):
         if self.probe:
             self.probe.close()
@@ -350,8 +431,6 @@ def main():
     for name in ("loader", "winearch", "prefix", "msi", "upgrade-msi", "scr", "upgrade-scr", "probe", "version",
                  "upgrade-version"):
         p.add_argument("--" + name, required=True)
-    p.add_argument("--run-programs", choices=("yes", "no"), default="yes",
-                   help="no: the loader cannot run the package's programs (a 32-bit package under 64-bit Wine)")
     args = p.parse_args()
     started = time.monotonic()
     test = Test(args)

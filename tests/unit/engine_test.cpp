@@ -147,6 +147,46 @@ TEST_F(EngineFixture, EmptyImageStillCountsAsAFrame) {
     EXPECT_EQ(parent.invalidations, 1);
 }
 
+// One state into several images of their own sizes: each gets the words a
+// single-image engine renders at that size, and the state advances once.
+TEST_F(EngineFixture, SeveralImagesShowOneStateAndAdvanceItOnce) {
+    Make(8, 6, true);
+    TImage wide{nullptr};
+    wide.SetParent(&parent);
+    wide.SetBounds(0, 0, 13, 4);
+    FitBitmapToImage(&wide);
+    EXPECT_EQ(wide.Picture()->Bitmap()->Width(), 13);
+    EXPECT_EQ(wide.Picture()->Bitmap()->Height(), 4);
+
+    SeekAnimationState(AnimationStateAtFrame(7));
+    engine->RenderFrame({&image, &wide});
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(8).phase);
+    EXPECT_EQ(parent.invalidations, 2);
+    std::vector<std::uint32_t> both;
+    for (TImage* img : {&image, &wide})
+        for (int r = 0; r < img->Height(); ++r)
+            for (int i = 0; i < img->Width(); ++i)
+                both.push_back(static_cast<std::uint32_t*>(img->Picture()->Bitmap()->ScanLine(r))[i]);
+
+    // The same frame, one image at a time through an engine of each size.
+    std::vector<std::uint32_t> alone;
+    for (TImage* img : {&image, &wide}) {
+        TCorvane single(img, false);
+        single.SetRotation(true);
+        SeekAnimationState(AnimationStateAtFrame(7));
+        single.RenderFrame();
+        for (int r = 0; r < img->Height(); ++r)
+            for (int i = 0; i < img->Width(); ++i)
+                alone.push_back(static_cast<std::uint32_t*>(img->Picture()->Bitmap()->ScanLine(r))[i]);
+    }
+    EXPECT_EQ(both, alone);
+
+    // No image, no frame: the state stays.
+    SeekAnimationState(AnimationStateAtFrame(3));
+    engine->RenderFrame(std::vector<TImage*>{});
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(3).phase);
+}
+
 TEST_F(EngineFixture, ResizeBitmapFollowsTheControl) {
     Make(40, 30, false);
     TBitmap* bitmap = image.Picture()->Bitmap();

@@ -28,18 +28,6 @@ def settle(pid, seconds=0.8):
     xs.wait_until(lambda: xs.process_age(pid) > seconds, 10)
 
 
-def ended_cleanly(program, timeout, what):
-    code, err, took = program.end(timeout)
-    if code is None:
-        return ["%s: still running after %.1f s" % (what, timeout)]
-    problems = []
-    if code != 0:
-        problems.append("%s: exit code %d" % (what, code))
-    if err.strip():
-        problems.append("%s: standard error %r" % (what, err.strip()[:200]))
-    return problems
-
-
 def check_signals(corvane, display, frames):
     problems = []
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -57,7 +45,7 @@ def check_signals(corvane, display, frames):
                 problems.append("--root: " + problem)
         start = time.monotonic()
         os.kill(p.pid, sig)
-        problems += ended_cleanly(p, 10, sig.name)
+        problems += xs.ended_cleanly(p, 10, sig.name)
         took = time.monotonic() - start
         if took > SIGNAL_TIMEOUT:
             problems.append("%s: took %.2f s to end" % (sig.name, took))
@@ -82,7 +70,7 @@ def check_signal_while_connecting(corvane):
             return ["ended before the signal with %r: %r" % p.end(1)[:2]]
         start = time.monotonic()
         p.proc.send_signal(signal.SIGTERM)
-        problems = ended_cleanly(p, END_TIMEOUT, "SIGTERM while connecting")
+        problems = xs.ended_cleanly(p, END_TIMEOUT, "SIGTERM while connecting")
         if time.monotonic() - start > SIGNAL_TIMEOUT:
             problems.append("SIGTERM while connecting: took %.2f s" % (time.monotonic() - start))
         return problems
@@ -124,7 +112,7 @@ def check_own_window(corvane, display, frames, x):
             x.close_request(window)
         else:
             xs.run(["xdotool", "key", "--window", str(window), closing], {"DISPLAY": display.name})
-        problems += ended_cleanly(p, END_TIMEOUT, "own window closed by " + closing)
+        problems += xs.ended_cleanly(p, END_TIMEOUT, "own window closed by " + closing)
     return problems
 
 
@@ -139,7 +127,7 @@ def check_window_ids(corvane, display, frames, x):
         if problem:
             problems.append("-window-id %s: %s" % (form, problem))
         x.destroy(host)
-        problems += ended_cleanly(p, END_TIMEOUT, "window destroyed under it")
+        problems += xs.ended_cleanly(p, END_TIMEOUT, "window destroyed under it")
     # XSCREENSAVER_WINDOW wins over --window-id and --root.
     wanted, other = x.window(320, 200), x.window(200, 100, x=500)
     p = xs.Program([corvane, "--root", "--window-id", "0x%x" % other, "--no-rotation"],
@@ -151,7 +139,7 @@ def check_window_ids(corvane, display, frames, x):
     if not xs.blank(xs.screenshot(display.name, other)):
         problems.append("XSCREENSAVER_WINDOW set, yet the program drew into the --window-id window")
     os.kill(p.pid, signal.SIGTERM)
-    problems += ended_cleanly(p, END_TIMEOUT, "XSCREENSAVER_WINDOW")
+    problems += xs.ended_cleanly(p, END_TIMEOUT, "XSCREENSAVER_WINDOW")
     x.destroy(other)
     x.destroy(wanted)
     # A window on a 32-bit TrueColor visual (with alpha), as compositing desktops give.
@@ -162,7 +150,7 @@ def check_window_ids(corvane, display, frames, x):
     if problem:
         problems.append("32-bit visual: " + problem)
     os.kill(p.pid, signal.SIGTERM)
-    problems += ended_cleanly(p, END_TIMEOUT, "32-bit visual")
+    problems += xs.ended_cleanly(p, END_TIMEOUT, "32-bit visual")
     x.destroy(deep)
     return problems
 
@@ -179,7 +167,7 @@ def check_without_shm(corvane, frames):
         if problem:
             problems.append("without MIT-SHM: " + problem)
         os.kill(p.pid, signal.SIGTERM)
-        return problems + ended_cleanly(p, END_TIMEOUT, "without MIT-SHM")
+        return problems + xs.ended_cleanly(p, END_TIMEOUT, "without MIT-SHM")
     finally:
         display.stop()
 
@@ -190,7 +178,7 @@ def check_display_gone(corvane):
     settle(p.pid)
     display.proc.kill()
     display.proc.wait()
-    return ended_cleanly(p, END_TIMEOUT, "display gone")
+    return xs.ended_cleanly(p, END_TIMEOUT, "display gone")
 
 
 def check_bad_input(corvane, display):

@@ -88,10 +88,18 @@ def run(argv, env, timeout=30, stdin=None):
 
 def screenshot(display, window="root"):
     """(width, height, RGB bytes) of a window (the whole screen by default)."""
-    data = subprocess.run(["import", "-display", display, "-window", str(window), "-depth", "8", "ppm:-"],
-                          capture_output=True, timeout=30, check=True).stdout
+    return ppm(subprocess.run(["import", "-display", display, "-window", str(window), "-depth", "8", "ppm:-"],
+                              capture_output=True, timeout=30, check=True).stdout)
+
+
+def ppm(data):
+    """(width, height, RGB bytes) of a binary PPM image of 8-bit channels."""
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not m or m.group(3) != b"255":
+        raise RuntimeError("not an 8-bit binary PPM image: %r" % data[:20])
     w, h = int(m.group(1)), int(m.group(2))
+    if len(data) < m.end() + 3 * w * h:
+        raise RuntimeError("PPM image of %dx%d cut short at %d bytes" % (w, h, len(data)))
     return w, h, data[m.end():m.end() + 3 * w * h]
 
 
@@ -105,6 +113,7 @@ class Frames:
 
     def __init__(self, frame_exe):
         self.exe, self.dir = frame_exe, tempfile.mkdtemp(prefix="corvane-frames-")
+        self.last = (None, None)  # the frame rendered last: (its key, its words)
 
     def remove(self):
         for f in os.listdir(self.dir):
@@ -112,12 +121,15 @@ class Frames:
         os.rmdir(self.dir)
 
     def words(self, w, h, k, rotation):
+        if self.last[0] == (w, h, k, rotation):
+            return self.last[1]
         raw = os.path.join(self.dir, "frame-%dx%d-%d-%s.raw" % (w, h, k, rotation))
         subprocess.run([self.exe, "%dx%d" % (w, h), str(k), "--rotation", rotation, raw], check=True,
                        capture_output=True, timeout=60)
         with open(raw, "rb") as f:
             words = f.read()
         os.remove(raw)
+        self.last = ((w, h, k, rotation), words)
         return words
 
     @staticmethod
@@ -149,11 +161,16 @@ class Frames:
 
     def check(self, shot, rotation, newest):
         """None when the screenshot is a frame of the engine, word for word; else what is wrong."""
+        return self.match(shot, rotation, newest)[1]
+
+    def match(self, shot, rotation, newest):
+        """(the frame the screenshot shows or None, None when it is that frame
+        word for word or else what is wrong)."""
         k = self.find(shot, rotation, newest)
         if k is None:
-            return "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
+            return None, "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
         bad = self.differing(shot, self.words(shot[0], shot[1], k, rotation))
-        return None if bad == 0 else "%d pixels differ from frame %d (rotation %s)" % (bad, k, rotation)
+        return k, None if bad == 0 else "%d pixels differ from frame %d (rotation %s)" % (bad, k, rotation)
 
 
 def process_age(pid):
@@ -163,6 +180,13 @@ def process_age(pid):
     with open("/proc/uptime") as f:
         uptime = float(f.read().split()[0])
     return uptime - start_ticks / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """Processor time (user + system) the process has used so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def newest_frame(pid):
@@ -190,6 +214,17 @@ def processes_of(exe):
             except OSError:
                 pass
     return sorted(found)
+
+
+def processes_where(exe, accept, timeout):
+    """Waits until live processes of `exe` pass accept(pid) (a process caught while it
+    starts or ends, whose details cannot be read, does not); returns those."""
+    def ok(pid):
+        try:
+            return accept(pid)
+        except (OSError, ValueError):
+            return False
+    return wait_until(lambda: [pid for pid in processes_of(exe) if ok(pid)], timeout)
 
 
 def environ_of(pid):
@@ -253,11 +288,33 @@ class Program:
         return (self.proc.returncode if ended else None), err, took
 
 
+def ended_cleanly(program, timeout, what):
+    """Problems of a Program that should end with code 0 and nothing on standard error."""
+    code, err, took = program.end(timeout)
+    if code is None:
+        return ["%s: still running after %.1f s" % (what, timeout)]
+    problems = []
+    if code != 0:
+        problems.append("%s: exit code %d" % (what, code))
+    if err.strip():
+        problems.append("%s: standard error %r" % (what, err.strip()[:200]))
+    return problems
+
+
+def as_nobody_when_root(argv):
+    """A command line run as the user nobody when we are root (saver daemons run no programs as root)."""
+    if os.geteuid() == 0:
+        return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
+    return argv
+
+
 class Daemon:
     """The XScreenSaver daemon in a display, run as nobody, with only `programs`
-    (command lines) in its list; the program files are copied where nobody can run them."""
+    (command lines) in its list; the program files are copied where nobody can run them.
+    With `settings` False it starts as for a new user: no ~/.xscreensaver, the
+    system's defaults, and the copies' folder first in its PATH."""
 
-    def __init__(self, display, programs, program_files):
+    def __init__(self, display, programs, program_files, settings=True):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="corvane-xss-")
         os.chmod(self.dir, 0o755)
@@ -269,6 +326,18 @@ class Daemon:
             self.files[f] = copy
         self.home = os.path.join(self.dir, "home")
         os.mkdir(self.home)
+        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": "/usr/bin:/bin"}
+        if settings:
+            self.write_settings(programs)
+        else:
+            self.env["PATH"] = self.dir + ":" + self.env["PATH"]
+        self.as_nobody = os.geteuid() == 0
+        if self.as_nobody:
+            os.chown(self.home, NOBODY, NOBODY)
+        self.log = os.path.join(self.home, "log")
+        self.proc = None
+
+    def write_settings(self, programs):
         lines = [self.place(p) for p in programs]
 
         def entry(name, cmd):
@@ -278,22 +347,15 @@ class Daemon:
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("timeout: 0:30:00\ncycle: 0:00:00\nlock: False\nmode: one\nselected: 0\nsplash: False\n"
                     "fade: False\nunfade: False\ndpmsEnabled: False\nprograms: \\\n" + program_list + "\n")
+        if os.geteuid() == 0:
+            os.chown(os.path.join(self.home, ".xscreensaver"), NOBODY, NOBODY)
         with open("/etc/X11/app-defaults/XScreenSaver") as f:
             defaults = f.read()
         resource = "*programs: " + "".join(entry(name, cmd) for name, cmd in lines) + "\n"
         defaults = re.sub(r"^\*programs:.*?\n\s*\n", lambda m: resource + "\n", defaults, flags=re.S | re.M)
         with open(os.path.join(self.dir, "XScreenSaver"), "w") as f:
             f.write(defaults)
-        self.as_nobody = os.geteuid() == 0
-        if self.as_nobody:
-            for root, dirs, files in os.walk(self.home):
-                os.chown(root, NOBODY, NOBODY)
-                for name in files:
-                    os.chown(os.path.join(root, name), NOBODY, NOBODY)
-        self.log = os.path.join(self.home, "log")
-        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": "/usr/bin:/bin",
-                    "XFILESEARCHPATH": os.path.join(self.dir, "%N")}
-        self.proc = None
+        self.env["XFILESEARCHPATH"] = os.path.join(self.dir, "%N")
 
     def place(self, program):
         name, cmd = program
@@ -302,9 +364,7 @@ class Daemon:
         return name, cmd
 
     def user_argv(self, argv):
-        if self.as_nobody:
-            return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
-        return argv
+        return as_nobody_when_root(argv)
 
     def start(self):
         self.proc = subprocess.Popen(self.user_argv(["xscreensaver", "-no-splash", "-verbose", "--log", self.log]),
@@ -375,7 +435,7 @@ class XClient:
                                             ctypes.POINTER(_XVisualInfo)]
         self.x.XInternAtom.restype = ctypes.c_ulong
         self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        for name in ("XMapWindow", "XDestroyWindow"):
+        for name in ("XMapWindow", "XUnmapWindow", "XDestroyWindow"):
             getattr(self.x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
@@ -405,6 +465,11 @@ class XClient:
         self.x.XMapWindow(self.dpy, w)
         self.x.XSync(self.dpy, 0)
         return w
+
+    def map(self, window, shown=True):
+        """Maps (shown) or unmaps a window, of this client or another."""
+        (self.x.XMapWindow if shown else self.x.XUnmapWindow)(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
 
     def destroy(self, window):
         self.x.XDestroyWindow(self.dpy, window)
@@ -448,3 +513,48 @@ def report(results):
         failed += bool(problem)
     print("%d of %d checks failed" % (failed, len(results)))
     return 1 if failed else 0
+
+
+class MateSaver:
+    """MATE's screen saver in a display, as nobody (when root) with a HOME, a
+    D-Bus session bus and dconf settings of its own: one theme (a desktop
+    entry's id, "screensavers-<file name>"), no lock."""
+
+    def __init__(self, display, theme):
+        self.display = display
+        self.dir = tempfile.mkdtemp(prefix="corvane-mate-")
+        os.chmod(self.dir, 0o755)
+        self.as_nobody = os.geteuid() == 0
+        runtime = os.path.join(self.dir, "run")
+        os.mkdir(runtime, 0o700)
+        if self.as_nobody:
+            for d in (self.dir, runtime):
+                os.chown(d, NOBODY, NOBODY)
+        self.env = {"DISPLAY": display, "HOME": self.dir, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": runtime,
+                    "XDG_CONFIG_HOME": os.path.join(self.dir, "config"), "GSETTINGS_BACKEND": "dconf"}
+        self.bus = subprocess.Popen(self.user_argv(["dbus-daemon", "--session", "--nofork", "--print-address=1"]),
+                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.proc = None
+        for key, value in (("mode", "single"), ("themes", "['%s']" % theme), ("lock-enabled", "false")):
+            code, _, err = run(self.user_argv(["gsettings", "set", "org.mate.screensaver", key, value]), self.env)
+            if code != 0:
+                raise SystemExit("gsettings set %s: %s" % (key, err.strip()))
+
+    def user_argv(self, argv):
+        return as_nobody_when_root(argv)
+
+    def start(self):
+        self.proc = subprocess.Popen(self.user_argv(["mate-screensaver", "--no-daemon"]), env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: self.command("--query")[0] == 0, 20, 0.2):
+            raise SystemExit("mate-screensaver did not answer")
+
+    def command(self, *args):
+        return run(self.user_argv(["mate-screensaver-command"] + list(args)), self.env, timeout=20)
+
+    def stop(self):
+        for proc in (self.proc, self.bus):
+            if proc:
+                end_process(proc)
+        shutil.rmtree(self.dir, ignore_errors=True)

@@ -63,9 +63,18 @@ BOOL CALLBACK SayChild(HWND window, LPARAM) {
 std::map<DWORD, HANDLE> processes;
 std::map<std::string, HANDLE> heldFiles;
 
+// The settings-changed notices (WM_SETTINGCHANGE) that host windows have
+// received, by the number of the setting, until asked for.
+std::mutex settingChangesLock;
+std::vector<WPARAM> settingChanges;
+
 // Host windows live on a thread of their own that answers their messages,
 // as the screen-saver host's window would.
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE) {
+        std::lock_guard<std::mutex> lock(settingChangesLock);
+        settingChanges.push_back(wParam);
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -232,6 +241,14 @@ bool Run(const std::vector<std::string>& f) {
             heldFiles.erase(it);
         }
         Say("released");
+    } else if (c == "setting-changes") {
+        // setting-changes: the setting numbers of the WM_SETTINGCHANGE notices
+        // the host windows received since the last time asked.
+        std::lock_guard<std::mutex> lock(settingChangesLock);
+        std::string seen = "setting-changes";
+        for (WPARAM setting : settingChanges) seen += " " + std::to_string(setting);
+        settingChanges.clear();
+        Say(seen);
     } else if (c == "screensaver-running") {
         BOOL running = FALSE;
         SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);

@@ -1,5 +1,5 @@
 // Threads on POSIX: one pthread per TThread, joined by WaitFor or the destructor.
-// Headless backend: POSIX only, no window system.
+// POSIX base (headless and X11 backends): POSIX only, no window system.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -11,13 +11,7 @@
 #include "platform/Fpu.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
-#ifdef CORVANE_FAULT_INJECTION
-#include "platform/testing/Faults.h"
-
-constexpr unsigned short kWindowsThreadStartControlWord = 0x027F;
-// aarch64 tests: rounding toward zero, flush-to-zero and default NaNs.
-constexpr std::uint64_t kHostileArmControl = (3u << 22) | (1u << 24) | (1u << 25);
-#endif
+#include "../common/fault_points.h"
 
 struct TThread::Native {
     pthread_t thread{};
@@ -28,13 +22,7 @@ struct TThread::Native {
 
 struct ThreadEntry {
     static void* Run(void* self) {
-#ifdef CORVANE_FAULT_INJECTION
-        // Tests: a new thread starts at 53-bit precision, as a thread that
-        // Windows creates does, not with its creator's x87 state (which a POSIX
-        // thread inherits): so the tests prove that every thread sets its own.
-        platform::SetX87ControlWord(kWindowsThreadStartControlWord);
-        platform::SetArmControlRegister(platform::ArmControlRegister() | kHostileArmControl);
-#endif
+        platform::faults::ThreadStarted();
         static_cast<TThread*>(self)->Run();
         return nullptr;
     }
@@ -58,11 +46,7 @@ void TThread::Start() {
     pthread_attr_init(&attr);
     if (selfFree) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t thread{};
-#ifdef CORVANE_FAULT_INJECTION
     const int error = platform::faults::TakeThreadStartFault() ? EAGAIN : pthread_create(&thread, &attr, &ThreadEntry::Run, this);
-#else
-    const int error = pthread_create(&thread, &attr, &ThreadEntry::Run, this);
-#endif
     pthread_attr_destroy(&attr);
     if (error != 0) {
         FNative->started = false;
@@ -92,10 +76,8 @@ bool platform::backend::InsideWorkerWait() { return false; }
 
 void TThread::WaitFor() {
     if (!FNative->started || FNative->joined) return;
-#ifdef CORVANE_FAULT_INJECTION
     if (platform::faults::TakeThreadWaitFault())
         throw EThread("Thread Error: " + SysErrorMessage(EDEADLK) + " (" + std::to_string(EDEADLK) + ")");
-#endif
     const int error = pthread_join(FNative->thread, nullptr);
     if (error != 0) throw EThread("Thread Error: " + SysErrorMessage(error) + " (" + std::to_string(error) + ")");
     FNative->joined = true;

@@ -1,0 +1,68 @@
+// The compositor's globals, the outputs with their scale and name, and the
+// calls between the backend's files: input to forms, outputs to surfaces, the
+// end of the loop. Wayland backend only.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+
+#include "display.h"
+// The layer shell's description names an argument "namespace", a C++ keyword.
+#define namespace name_space
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace platform::wayland {
+
+struct Globals {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    zxdg_output_manager_v1* outputManager = nullptr;
+    wl_seat* seat = nullptr;
+};
+Globals& Wl();
+
+struct OutputRecord {
+    std::uint32_t id = 0;
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
+    String name;
+    int scale = 1;
+    int modeWidth = 0;  // physical pixels
+    int modeHeight = 0;
+    bool described = false;  // wl_output.done seen
+    bool announced = false;
+};
+OutputRecord* FindOutput(std::uint32_t id);
+OutputRecord* FindOutput(const wl_output* output);
+// The first complete output (for a fullscreen window's size before its configure).
+OutputRecord* FirstOutput();
+
+// display.cpp: the loop's end. The connection broke (the compositor is gone:
+// end quietly) or a protocol error came (one line, exit code 1).
+void ConnectionFailed();
+bool MustEnd();
+int SignalPipe();
+void DrainSignalPipe();
+
+// input.cpp: the seat's keyboard and pointer.
+void BindSeat(wl_seat* seat);
+void ForgetSurfaceFocus(const wl_surface* surface);
+void SaverInput(InputKind kind);
+
+// forms.cpp: surfaces.
+TForm* FormOfSurface(const wl_surface* surface);
+bool SurfaceTakesInput(const wl_surface* surface);  // a saver's surface
+void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift);
+void OutputChanged(OutputRecord* output);
+bool AnySurfaceWantsFrame();
+void PaintInvalidatedForms();
+
+}  // namespace platform::wayland

@@ -1,0 +1,243 @@
+// The compositor connection: the registry's globals, the outputs with their
+// scale and connector name, the signal pipe and why the program ends.
+// Wayland backend only.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "connection.h"
+
+namespace platform::wayland {
+
+namespace {
+
+Globals globals;
+std::vector<std::unique_ptr<OutputRecord>> outputs;
+std::function<void(const OutputInfo&)> outputAdded;
+std::function<void(std::uint32_t)> outputRemoved;
+
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t signalled = 0;
+bool connectionEnded = false;
+bool protocolError = false;
+
+void OnSignal(int) {
+    signalled = 1;
+    const char byte = 1;
+    const int saved = errno;
+    (void)!::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// An output is announced once, when its description is complete (and its
+// name known, where the compositor tells names through xdg-output).
+void MaybeAnnounce(OutputRecord* o) {
+    if (o->announced || !o->described) return;
+    if (o->name.empty() && o->xdgOutput) return;
+    o->announced = true;
+    if (outputAdded) outputAdded(OutputInfo{o->id, o->name});
+}
+
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+    auto* o = static_cast<OutputRecord*>(data);
+    o->modeWidth = width;
+    o->modeHeight = height;
+}
+
+void OutputDone(void* data, wl_output*) {
+    auto* o = static_cast<OutputRecord*>(data);
+    o->described = true;
+    if (o->announced) OutputChanged(o);
+    MaybeAnnounce(o);
+}
+
+void OutputScale(void* data, wl_output*, int32_t factor) { static_cast<OutputRecord*>(data)->scale = std::max(1, factor); }
+
+void OutputName(void* data, wl_output*, const char* name) { static_cast<OutputRecord*>(data)->name = name; }
+
+void OutputDescription(void*, wl_output*, const char*) {}
+
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode,  OutputDone,
+                                            OutputScale,    OutputName,  OutputDescription};
+
+void XdgLogicalPosition(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void XdgLogicalSize(void*, zxdg_output_v1*, int32_t, int32_t) {}
+void XdgDone(void* data, zxdg_output_v1*) { MaybeAnnounce(static_cast<OutputRecord*>(data)); }
+void XdgName(void* data, zxdg_output_v1*, const char* name) {
+    auto* o = static_cast<OutputRecord*>(data);
+    if (o->name.empty()) o->name = name;
+    MaybeAnnounce(o);
+}
+void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kXdgOutputListener = {XdgLogicalPosition, XdgLogicalSize, XdgDone, XdgName,
+                                                    XdgDescription};
+
+void WatchXdgOutput(OutputRecord* o) {
+    if (!globals.outputManager || o->xdgOutput) return;
+    o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(globals.outputManager, o->output);
+    zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o);
+}
+
+void WmPing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener kWmBaseListener = {WmPing};
+
+template <class T>
+T* Bind(wl_registry* registry, uint32_t id, const wl_interface* interface, uint32_t offered, uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, id, interface, std::min(offered, wanted)));
+}
+
+void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* interface, uint32_t version) {
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
+        globals.compositor = Bind<wl_compositor>(registry, id, &wl_compositor_interface, version, 4);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+        globals.shm = Bind<wl_shm>(registry, id, &wl_shm_interface, version, 1);
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        globals.wmBase = Bind<xdg_wm_base>(registry, id, &xdg_wm_base_interface, version, 2);
+        xdg_wm_base_add_listener(globals.wmBase, &kWmBaseListener, nullptr);
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        globals.layerShell = Bind<zwlr_layer_shell_v1>(registry, id, &zwlr_layer_shell_v1_interface, version, 3);
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        globals.outputManager = Bind<zxdg_output_manager_v1>(registry, id, &zxdg_output_manager_v1_interface, version, 3);
+        for (auto& o : outputs) WatchXdgOutput(o.get());
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+        if (!globals.seat) {
+            globals.seat = Bind<wl_seat>(registry, id, &wl_seat_interface, version, 5);
+            BindSeat(globals.seat);
+        }
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto o = std::make_unique<OutputRecord>();
+        o->id = id;
+        o->output = Bind<wl_output>(registry, id, &wl_output_interface, version, 4);
+        wl_output_add_listener(o->output, &kOutputListener, o.get());
+        WatchXdgOutput(o.get());
+        // Before version 2 an output sends no done: what it says is all there is.
+        if (version < 2) o->described = true;
+        OutputRecord* added = o.get();
+        outputs.push_back(std::move(o));
+        MaybeAnnounce(added);
+    }
+}
+
+void RegistryGlobalRemove(void*, wl_registry*, uint32_t id) {
+    auto it = std::find_if(outputs.begin(), outputs.end(), [&](const auto& o) { return o->id == id; });
+    if (it == outputs.end()) return;
+    // Whoever shows something on it lets go first; then the output goes.
+    const bool announced = (*it)->announced;
+    std::unique_ptr<OutputRecord> gone = std::move(*it);
+    outputs.erase(it);
+    if (announced && outputRemoved) outputRemoved(id);
+    if (gone->xdgOutput) zxdg_output_v1_destroy(gone->xdgOutput);
+    if (wl_output_get_version(gone->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) wl_output_release(gone->output);
+    else wl_output_destroy(gone->output);
+}
+
+const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
+
+void IgnoreLibraryLog(const char*, va_list) {}
+
+}  // namespace
+
+Globals& Wl() { return globals; }
+
+OutputRecord* FindOutput(std::uint32_t id) {
+    for (auto& o : outputs)
+        if (o->id == id) return o.get();
+    return nullptr;
+}
+
+OutputRecord* FindOutput(const wl_output* output) {
+    for (auto& o : outputs)
+        if (o->output == output) return o.get();
+    return nullptr;
+}
+
+OutputRecord* FirstOutput() {
+    for (auto& o : outputs)
+        if (o->described && o->modeWidth > 0) return o.get();
+    return nullptr;
+}
+
+void OpenDisplay() {
+    if (globals.display) return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+    // A compositor that goes away must not kill us on the next write.
+    signal(SIGPIPE, SIG_IGN);
+
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) throw Exception("WAYLAND_DISPLAY is not set: no Wayland compositor to draw on");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (name[0] != '/' && (!runtime || !*runtime))
+        throw Exception("XDG_RUNTIME_DIR is not set: cannot find the Wayland display \"" + String(name) + "\"");
+    // libwayland's own messages would be lines of their own; what matters is
+    // said in the program's one line (a protocol error included).
+    wl_log_set_handler_client(IgnoreLibraryLog);
+    globals.display = wl_display_connect(nullptr);
+    if (!globals.display)
+        throw Exception("cannot connect to the Wayland display \"" + String(name) + "\": " + SysErrorMessage(errno));
+    globals.registry = wl_display_get_registry(globals.display);
+    wl_registry_add_listener(globals.registry, &kRegistryListener, nullptr);
+    // The globals, then what the outputs and the seat say of themselves.
+    for (int round = 0; round < 2; ++round) {
+        if (wl_display_roundtrip(globals.display) < 0)
+            throw Exception("the Wayland display \"" + String(name) + "\" closed the connection");
+    }
+    if (!globals.compositor || !globals.shm)
+        throw Exception("the Wayland display \"" + String(name) + "\" offers no shared-memory buffers");
+}
+
+std::vector<OutputInfo> Outputs() {
+    std::vector<OutputInfo> list;
+    for (auto& o : outputs)
+        if (o->announced) list.push_back(OutputInfo{o->id, o->name});
+    return list;
+}
+
+void OnOutputChanges(std::function<void(const OutputInfo&)> added, std::function<void(std::uint32_t id)> removed) {
+    outputAdded = std::move(added);
+    outputRemoved = std::move(removed);
+}
+
+void ConnectionFailed() {
+    if (connectionEnded) return;
+    connectionEnded = true;
+    const int code = wl_display_get_error(globals.display);
+    if (code == EPROTO) {
+        const wl_interface* interface = nullptr;
+        uint32_t id = 0;
+        const uint32_t error = wl_display_get_protocol_error(globals.display, &interface, &id);
+        std::fprintf(stderr, "corvane-wayland: Wayland protocol error %u on %s@%u\n", error,
+                     interface ? interface->name : "?", id);
+        protocolError = true;
+    }
+    // Anything else: the compositor has gone, and with it every output.
+}
+
+bool MustEnd() { return connectionEnded || signalled; }
+int ExitCode() { return protocolError ? 1 : 0; }
+int SignalPipe() { return signalPipe[0]; }
+
+void DrainSignalPipe() {
+    char buffer[64];
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,365 @@
+// Form windows on Wayland: each form is one wl_surface, an xdg toplevel or a
+// layer surface over one output. Configures become the form's size in
+// physical pixels (logical size times the output's scale), keys reach the
+// form, and an invalidated image is attached and committed with a frame
+// callback, so the next frame waits until the compositor asks for it.
+// Wayland backend only.
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <vector>
+
+#include "../common/backend.h"
+#include "buffer_layout.h"
+#include "connection.h"
+#include "pixel_store.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+
+namespace {
+
+using platform::wayland::OutputRecord;
+using platform::wayland::SurfacePlan;
+using platform::wayland::SurfaceRole;
+using platform::wayland::Wl;
+
+struct FormSurface {
+    TForm* form = nullptr;
+    SurfacePlan plan;
+    wl_surface* surface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    wl_callback* frame = nullptr;  // the compositor has not asked for the next frame yet
+    bool configured = false;
+    bool closed = false;  // the compositor will not show it again
+    bool dirty = false;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    int designedWidth = 0;  // a window's own size, until the compositor gives one
+    int designedHeight = 0;
+    int pendingWidth = 0;  // a toplevel's size from its last configure
+    int pendingHeight = 0;
+    int scale = 1;
+    std::vector<wl_output*> entered;
+};
+
+std::map<const TForm*, SurfacePlan>& Plans() {
+    static auto* plans = new std::map<const TForm*, SurfacePlan>;
+    return *plans;
+}
+
+std::map<TForm*, FormSurface*>& Surfaces() {
+    static auto* surfaces = new std::map<TForm*, FormSurface*>;
+    return *surfaces;
+}
+
+FormSurface* SurfaceOf(const wl_surface* surface) {
+    for (auto& [form, s] : Surfaces())
+        if (s->surface == surface) return s;
+    return nullptr;
+}
+
+TImage* ImageOf(TForm* form) {
+    for (int i = 0; i < form->ControlCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(form->Control(i))) return image;
+    return nullptr;
+}
+
+int ScaleOf(const FormSurface* s) {
+    if (s->plan.role != SurfaceRole::Window) {
+        const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
+        return o ? o->scale : 1;
+    }
+    int scale = 1;
+    for (wl_output* output : s->entered)
+        if (const OutputRecord* o = platform::wayland::FindOutput(output)) scale = std::max(scale, o->scale);
+    return scale;
+}
+
+// The logical size of a whole output.
+bool OutputLogicalSize(const OutputRecord* o, int& width, int& height) {
+    if (!o || o->modeWidth <= 0 || o->modeHeight <= 0) return false;
+    width = o->modeWidth / o->scale;
+    height = o->modeHeight / o->scale;
+    return true;
+}
+
+}  // namespace
+
+struct FormWindows {
+    // The surface's size or scale changed: the form follows in physical pixels.
+    static void Apply(FormSurface* s) {
+        s->scale = ScaleOf(s);
+        int width = 0, height = 0;
+        if (!platform::wayland::PhysicalSize(s->logicalWidth, s->logicalHeight, s->scale, width, height)) return;
+        TForm* form = s->form;
+        if (width == form->FClientWidth && height == form->FClientHeight) return;
+        s->dirty = false;  // a frame of the old size is not shown
+        form->FClientWidth = width;
+        form->FClientHeight = height;
+        // Called from the compositor's events: nothing may leave through libwayland.
+        try {
+            form->SetBounds(form->Left(), form->Top(), width, height);
+            form->ClientResized();
+        } catch (...) {
+            Application->HandleException(form);
+        }
+    }
+
+    static void Closed(FormSurface* s) {
+        s->closed = true;
+        s->form->Close();
+    }
+
+    static void Designed(FormSurface* s) {
+        s->designedWidth = s->form->FClientWidth > 0 ? s->form->FClientWidth : 1;
+        s->designedHeight = s->form->FClientHeight > 0 ? s->form->FClientHeight : 1;
+    }
+};
+
+namespace {
+
+void FrameDone(void* data, wl_callback* callback, uint32_t) {
+    auto* s = static_cast<FormSurface*>(data);
+    wl_callback_destroy(callback);
+    if (s->frame == callback) s->frame = nullptr;
+}
+const wl_callback_listener kFrameListener = {FrameDone};
+
+void SurfaceEnter(void* data, wl_surface*, wl_output* output) {
+    auto* s = static_cast<FormSurface*>(data);
+    s->entered.push_back(output);
+    if (s->configured) FormWindows::Apply(s);
+}
+void SurfaceLeave(void* data, wl_surface*, wl_output* output) {
+    auto* s = static_cast<FormSurface*>(data);
+    s->entered.erase(std::remove(s->entered.begin(), s->entered.end(), output), s->entered.end());
+    if (s->configured) FormWindows::Apply(s);
+}
+const wl_surface_listener kSurfaceListener = {SurfaceEnter, SurfaceLeave};
+
+void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
+    auto* s = static_cast<FormSurface*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (w <= 0 || h <= 0) OutputLogicalSize(platform::wayland::FindOutput(s->plan.output), w, h);
+    s->logicalWidth = w;
+    s->logicalHeight = h;
+    s->configured = w > 0 && h > 0;
+    FormWindows::Apply(s);
+}
+void LayerClosed(void* data, zwlr_layer_surface_v1*) { static_cast<FormSurface*>(data)->closed = true; }
+const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
+
+void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    auto* s = static_cast<FormSurface*>(data);
+    s->pendingWidth = width;
+    s->pendingHeight = height;
+}
+void ToplevelClose(void* data, xdg_toplevel*) { FormWindows::Closed(static_cast<FormSurface*>(data)); }
+void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
+                                                 ToplevelCapabilities};
+
+void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+    auto* s = static_cast<FormSurface*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    int w = s->pendingWidth, h = s->pendingHeight;
+    if (w <= 0 || h <= 0) {
+        // The compositor leaves the size to us (sway's first configure does so
+        // even for a fullscreen window): the output's, or the window's own.
+        w = s->logicalWidth > 0 ? s->logicalWidth : s->designedWidth;
+        h = s->logicalHeight > 0 ? s->logicalHeight : s->designedHeight;
+        if (s->plan.fullscreen && !s->configured) OutputLogicalSize(platform::wayland::FirstOutput(), w, h);
+    }
+    s->logicalWidth = w;
+    s->logicalHeight = h;
+    s->configured = true;
+    FormWindows::Apply(s);
+}
+const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
+
+void MakeLayerSurface(FormSurface* s) {
+    if (!Wl().layerShell)
+        throw Exception("the compositor offers no layer shell (zwlr_layer_shell_v1): the saver and background "
+                        "modes need it; --window works without");
+    const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
+    if (!o) throw Exception("the output is gone");
+    const bool saver = s->plan.role == SurfaceRole::Saver;
+    s->layer = zwlr_layer_shell_v1_get_layer_surface(
+        Wl().layerShell, s->surface, o->output,
+        saver ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "corvane");
+    zwlr_layer_surface_v1_set_anchor(s->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(s->layer, 0, 0);
+    // The whole output, panels or not.
+    zwlr_layer_surface_v1_set_exclusive_zone(s->layer, -1);
+    if (saver) {
+        zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    } else {
+        // A background takes no input at all: an empty input region.
+        wl_region* none = wl_compositor_create_region(Wl().compositor);
+        wl_surface_set_input_region(s->surface, none);
+        wl_region_destroy(none);
+    }
+    zwlr_layer_surface_v1_add_listener(s->layer, &kLayerListener, s);
+}
+
+void MakeToplevel(FormSurface* s, const String& title) {
+    if (!Wl().wmBase) throw Exception("the compositor offers no xdg-shell (xdg_wm_base) for a window");
+    s->xdgSurface = xdg_wm_base_get_xdg_surface(Wl().wmBase, s->surface);
+    xdg_surface_add_listener(s->xdgSurface, &kXdgSurfaceListener, s);
+    s->toplevel = xdg_surface_get_toplevel(s->xdgSurface);
+    xdg_toplevel_add_listener(s->toplevel, &kToplevelListener, s);
+    xdg_toplevel_set_title(s->toplevel, title.c_str());
+    xdg_toplevel_set_app_id(s->toplevel, "corvane");
+    if (s->plan.fullscreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
+}
+
+void DestroySurface(FormSurface* s) {
+    platform::wayland::ForgetSurfaceFocus(s->surface);
+    if (s->frame) wl_callback_destroy(s->frame);
+    if (s->layer) zwlr_layer_surface_v1_destroy(s->layer);
+    if (s->toplevel) xdg_toplevel_destroy(s->toplevel);
+    if (s->xdgSurface) xdg_surface_destroy(s->xdgSurface);
+    if (s->surface) wl_surface_destroy(s->surface);
+    delete s;
+}
+
+bool Wants(FormSurface* s) {
+    if (!s->configured || s->closed || s->frame) return false;
+    TImage* image = ImageOf(s->form);
+    if (!image) return false;
+    TBitmap* bitmap = image->Picture()->Bitmap();
+    if (bitmap->Width() != s->form->ClientWidth() || bitmap->Height() != s->form->ClientHeight()) return false;
+    return platform::wayland::FreeSlotReady(bitmap->NativeStore());
+}
+
+}  // namespace
+
+void TForm::CreateHandle() {
+    if (FHandle) return;
+    if (!Wl().compositor) throw EOutOfResources("Error creating window: no Wayland display");
+    auto* s = new FormSurface;
+    s->form = this;
+    const auto plan = Plans().find(this);
+    if (plan != Plans().end()) s->plan = plan->second;
+    FormWindows::Designed(s);
+    s->surface = wl_compositor_create_surface(Wl().compositor);
+    wl_surface_add_listener(s->surface, &kSurfaceListener, s);
+    try {
+        if (s->plan.role == SurfaceRole::Window) MakeToplevel(s, FCaption);
+        else MakeLayerSurface(s);
+    } catch (...) {
+        DestroySurface(s);
+        throw;
+    }
+    // The first commit carries no buffer; the configure that answers it gives the size.
+    wl_surface_commit(s->surface);
+    Surfaces()[this] = s;
+    FHandle = reinterpret_cast<TWindowHandle>(s);
+}
+
+void TForm::DestroyHandle() {
+    if (!FHandle) return;
+    auto it = Surfaces().find(this);
+    if (it != Surfaces().end()) {
+        DestroySurface(it->second);
+        Surfaces().erase(it);
+    }
+    Plans().erase(this);
+    FHandle = nullptr;
+}
+
+void TForm::ShowHandle(bool show) {
+    // A surface is shown by its first buffer, after its configure.
+    if (show) ClientResized();
+}
+
+void TForm::ApplyClientSize() {
+    auto it = Surfaces().find(this);
+    if (it != Surfaces().end() && !it->second->configured) FormWindows::Designed(it->second);
+}
+
+void TForm::ApplyCaption() {
+    auto it = Surfaces().find(this);
+    if (it != Surfaces().end() && it->second->toplevel) xdg_toplevel_set_title(it->second->toplevel, FCaption.c_str());
+}
+
+void TForm::ApplyColor() {}
+
+void TForm::GetClientSize(int& width, int& height) const {
+    width = FClientWidth;
+    height = FClientHeight;
+}
+
+void TForm::InvalidateChild(TControl*) {
+    auto it = Surfaces().find(this);
+    if (it != Surfaces().end()) it->second->dirty = true;
+}
+
+void TForm::WndProc(TMessage& message) { message.Result = 0; }
+
+namespace platform::wayland {
+
+void PlanSurface(TForm* form, const SurfacePlan& plan) { Plans()[form] = plan; }
+
+bool WantsFrame(TForm* form) {
+    auto it = Surfaces().find(form);
+    return it != Surfaces().end() && Wants(it->second);
+}
+
+bool AnySurfaceWantsFrame() {
+    return std::any_of(Surfaces().begin(), Surfaces().end(), [](const auto& entry) { return Wants(entry.second); });
+}
+
+TForm* FormOfSurface(const wl_surface* surface) {
+    FormSurface* s = SurfaceOf(surface);
+    return s ? s->form : nullptr;
+}
+
+bool SurfaceTakesInput(const wl_surface* surface) {
+    FormSurface* s = SurfaceOf(surface);
+    return s && s->plan.role == SurfaceRole::Saver;
+}
+
+void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift) {
+    TForm* form = FormOfSurface(surface);
+    if (form && form->OnKeyDown) form->OnKeyDown(form, key, shift);
+}
+
+void OutputChanged(OutputRecord* output) {
+    for (auto& [form, s] : Surfaces()) {
+        const bool onIt = s->plan.role != SurfaceRole::Window
+                              ? s->plan.output == output->id
+                              : std::find(s->entered.begin(), s->entered.end(), output->output) != s->entered.end();
+        if (onIt && s->configured) FormWindows::Apply(s);
+    }
+}
+
+void PaintInvalidatedForms() {
+    for (auto& [form, s] : Surfaces()) {
+        if (!s->dirty || !s->configured || s->closed) continue;
+        s->dirty = false;
+        TImage* image = ImageOf(form);
+        if (!image) continue;
+        TBitmap* bitmap = image->Picture()->Bitmap();
+        // Only a whole frame of the surface's size, in whole logical pixels.
+        if (bitmap->Width() != form->ClientWidth() || bitmap->Height() != form->ClientHeight()) continue;
+        if (bitmap->Width() % s->scale != 0 || bitmap->Height() % s->scale != 0) continue;
+        wl_buffer* buffer = TakeCurrentBuffer(bitmap->NativeStore());
+        if (!buffer) continue;
+        wl_surface_set_buffer_scale(s->surface, s->scale);
+        wl_surface_attach(s->surface, buffer, 0, 0);
+        wl_surface_damage_buffer(s->surface, 0, 0, INT32_MAX, INT32_MAX);
+        s->frame = wl_surface_frame(s->surface);
+        wl_callback_add_listener(s->frame, &kFrameListener, s);
+        wl_surface_commit(s->surface);
+    }
+}
+
+}  // namespace platform::wayland

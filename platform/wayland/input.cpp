@@ -1,0 +1,164 @@
+// The seat: the keyboard (its keymap read with xkbcommon, keys turned into
+// the portable layer's virtual keys for a window, any press ending a saver)
+// and the pointer (hidden over a saver; buttons and motion reported to it).
+// Wayland backend only.
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <functional>
+
+#include "connection.h"
+
+namespace platform::wayland {
+
+namespace {
+
+wl_keyboard* keyboard = nullptr;
+wl_pointer* pointer = nullptr;
+xkb_context* xkbContext = nullptr;
+xkb_keymap* keymap = nullptr;
+xkb_state* keyState = nullptr;
+const wl_surface* keyFocus = nullptr;
+const wl_surface* pointerFocus = nullptr;
+std::function<void(InputKind)> saverInput;
+
+// Virtual keys as the portable layer knows them: letters as capitals,
+// digits as themselves, Escape 0x1B; other keys by their keysym's low 16 bits.
+std::uint16_t VirtualKey(xkb_keysym_t sym) {
+    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return static_cast<std::uint16_t>(sym - XKB_KEY_a + 'A');
+    if ((sym >= XKB_KEY_A && sym <= XKB_KEY_Z) || (sym >= XKB_KEY_0 && sym <= XKB_KEY_9))
+        return static_cast<std::uint16_t>(sym);
+    if (sym == XKB_KEY_Escape) return 0x1B;
+    return static_cast<std::uint16_t>(sym & 0xFFFF);
+}
+
+TShiftState Shift() {
+    TShiftState shift = 0;
+    if (!keyState) return shift;
+    if (xkb_state_mod_name_is_active(keyState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) shift |= ssShift;
+    if (xkb_state_mod_name_is_active(keyState, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0) shift |= ssCtrl;
+    if (xkb_state_mod_name_is_active(keyState, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0) shift |= ssAlt;
+    return shift;
+}
+
+void DropKeymap() {
+    if (keyState) xkb_state_unref(keyState);
+    if (keymap) xkb_keymap_unref(keymap);
+    keyState = nullptr;
+    keymap = nullptr;
+}
+
+void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+    DropKeymap();
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+        void* text = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text != MAP_FAILED) {
+            if (!xkbContext) xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+            // The text ends with a zero byte within `size`; the length keeps the parser inside the map.
+            if (xkbContext)
+                keymap = xkb_keymap_new_from_buffer(xkbContext, static_cast<const char*>(text), size - 1,
+                                                    XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+            ::munmap(text, size);
+        }
+        if (keymap) keyState = xkb_state_new(keymap);
+    }
+    ::close(fd);
+}
+
+void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) { keyFocus = surface; }
+void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
+    if (keyFocus == surface) keyFocus = nullptr;
+}
+
+void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !keyFocus) return;
+    if (SurfaceTakesInput(keyFocus)) {
+        SaverInput(InputKind::Key);
+        return;
+    }
+    // Evdev codes are 8 below X keycodes.
+    const xkb_keysym_t sym = keyState ? xkb_state_key_get_one_sym(keyState, key + 8) : XKB_KEY_NoSymbol;
+    if (sym != XKB_KEY_NoSymbol) KeyDown(keyFocus, VirtualKey(sym), Shift());
+}
+
+void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+                       uint32_t group) {
+    if (keyState) xkb_state_update_mask(keyState, depressed, latched, locked, 0, 0, group);
+}
+
+void KeyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
+
+const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
+                                                KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
+
+void PointerEnter(void*, wl_pointer* p, uint32_t serial, wl_surface* surface, wl_fixed_t, wl_fixed_t) {
+    pointerFocus = surface;
+    // No cursor over a saver: a null cursor surface hides it.
+    if (SurfaceTakesInput(surface)) wl_pointer_set_cursor(p, serial, nullptr, 0, 0);
+}
+void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface* surface) {
+    if (pointerFocus == surface) pointerFocus = nullptr;
+}
+void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {
+    if (pointerFocus && SurfaceTakesInput(pointerFocus)) SaverInput(InputKind::Motion);
+}
+void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED && pointerFocus && SurfaceTakesInput(pointerFocus))
+        SaverInput(InputKind::Button);
+}
+void PointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+void PointerFrame(void*, wl_pointer*) {}
+void PointerAxisSource(void*, wl_pointer*, uint32_t) {}
+void PointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+
+const wl_pointer_listener kPointerListener = {PointerEnter, PointerLeave,      PointerMotion,
+                                              PointerButton, PointerAxis,      PointerFrame,
+                                              PointerAxisSource, PointerAxisStop, PointerAxisDiscrete,
+                                              PointerAxisValue120};
+
+void SeatCapabilities(void*, wl_seat* seat, uint32_t caps) {
+    const bool hasKeyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
+    const bool hasPointer = caps & WL_SEAT_CAPABILITY_POINTER;
+    if (hasKeyboard && !keyboard) {
+        keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(keyboard, &kKeyboardListener, nullptr);
+    } else if (!hasKeyboard && keyboard) {
+        wl_keyboard_release(keyboard);
+        keyboard = nullptr;
+        keyFocus = nullptr;
+    }
+    if (hasPointer && !pointer) {
+        pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(pointer, &kPointerListener, nullptr);
+    } else if (!hasPointer && pointer) {
+        wl_pointer_release(pointer);
+        pointer = nullptr;
+        pointerFocus = nullptr;
+    }
+}
+
+void SeatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
+
+}  // namespace
+
+void BindSeat(wl_seat* seat) { wl_seat_add_listener(seat, &kSeatListener, nullptr); }
+
+
+void SaverInput(InputKind kind) {
+    if (saverInput) saverInput(kind);
+}
+
+void OnSaverInput(std::function<void(InputKind)> handler) { saverInput = std::move(handler); }
+
+// A surface that goes away is nobody's focus any more.
+void ForgetSurfaceFocus(const wl_surface* surface) {
+    if (keyFocus == surface) keyFocus = nullptr;
+    if (pointerFocus == surface) pointerFocus = nullptr;
+}
+
+}  // namespace platform::wayland
