@@ -19,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import test_saver  # noqa: E402  (the Windows saver's test: its frame finder, rotation off)
+import x_server  # noqa: E402
 
 FRAME_PERIOD = 0.040
 NOBODY = 65534
@@ -36,6 +37,7 @@ def wait_until(condition, timeout, step=0.05):
 
 
 def free_display():
+    """A display number no server holds now (for a test's own stand-in of a server)."""
     for n in range(160, 400):
         if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
             return n
@@ -55,21 +57,17 @@ def end_process(proc):
 
 
 class Xvfb:
-    """A virtual X display on a free number; depth 24 unless told otherwise."""
+    """A virtual X display on a number the server picks itself; depth 24 unless told otherwise."""
 
     def __init__(self, size=(1280, 800), depth=24, extra=()):
-        for _ in range(5):
-            self.number = free_display()
-            self.name = ":%d" % self.number
-            self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx%d" % (size + (depth,)),
-                                          "-nolisten", "tcp"] + list(extra),
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            # Ready when a client is answered (the socket comes before the server is).
-            if wait_until(lambda: self.proc.poll() is not None or subprocess.run(
-                    ["xdpyinfo", "-display", self.name], capture_output=True).returncode == 0, 20, 0.1) \
-                    and self.proc.poll() is None:
-                return
-        raise SystemExit("Xvfb did not start")
+        # The server takes a free number and says it once it answers clients:
+        # two tests starting servers at the same moment never share one.
+        try:
+            self.proc, self.name = x_server.start_server(
+                ["Xvfb", "-screen", "0", "%dx%dx%d" % (size + (depth,)), "-nolisten", "tcp"] + list(extra))
+        except RuntimeError as e:
+            raise SystemExit(str(e))
+        self.number = int(self.name[1:])
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items() if k != "XSCREENSAVER_WINDOW"}
@@ -309,9 +307,17 @@ class Daemon:
     def start(self):
         self.proc = subprocess.Popen(self.user_argv(["xscreensaver", "-no-splash", "-verbose", "--log", self.log]),
                                      env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        ok = wait_until(lambda: self.command("-time")[0] == 0, 20, 0.2)
-        if not ok:
-            raise SystemExit("the XScreenSaver daemon did not answer")
+        ok = wait_until(lambda: self.proc.poll() is not None or self.command("-time")[0] == 0, 20, 0.2)
+        if not ok or self.proc.poll() is not None:
+            why = "ended with %d" % self.proc.returncode if self.proc.poll() is not None else "did not answer in 20 s"
+            raise SystemExit("the XScreenSaver daemon %s; its log:\n%s" % (why, self.log_text()))
+
+    def log_text(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read()
+        except OSError as e:
+            return "(no log: %s)" % e
 
     def command(self, *args):
         return run(["xscreensaver-command"] + list(args), dict(self.env), timeout=20)
