@@ -4,8 +4,9 @@
 # and without MIT-SHM; how it ends: SIGTERM, SIGINT and SIGHUP within a frame
 # with code 0 and its shared memory gone, Esc, q and the window manager's
 # close request on its own window, its window destroyed under it, the display
-# gone (code 0, nothing on standard error); and bad options, window ids,
-# displays and visuals, and an engine that cannot be made (code 1, one line
+# gone (code 0, nothing on standard error); its own window on a screen whose
+# default visual is not TrueColor; a Corvane.ini beside it that it must not
+# read; and bad options, window ids, displays and visuals (code 1, one line
 # on standard error).
 # Usage: test_program.py CORVANE CORVANE_FRAME
 import fcntl
@@ -121,6 +122,12 @@ def check_own_window(corvane, display, frames, x):
             if p.proc.poll() is not None:
                 problems.append("the key a ended the program")
         if closing == "close":
+            # WM_DELETE_WINDOW means closing only in the window manager's WM_PROTOCOLS message.
+            x.close_request(window, b"_CORVANE_TEST_MESSAGE")
+            time.sleep(0.3)
+            if p.proc.poll() is not None:
+                problems.append("a message of another type carrying WM_DELETE_WINDOW closed the window")
+                continue
             x.close_request(window)
         else:
             xs.run(["xdotool", "key", "--window", str(window), closing], {"DISPLAY": display.name})
@@ -227,24 +234,48 @@ def check_bad_input(corvane, display):
     return problems
 
 
-def check_no_engine(corvane, display):
-    """The engine cannot be made (the file it reads beside the program is held
-    by another process): one line, exit 1, no dark window left running."""
+def check_ignores_settings_file(corvane, display, frames):
+    """The option is on the command line alone: a Corvane.ini beside the
+    program, held by another process (so that it cannot be read) and saying
+    \"no rotation\", neither stops the program nor turns rotation off."""
     folder = tempfile.mkdtemp(prefix="corvane-held-")
     try:
         copy = os.path.join(folder, "corvane")
         shutil.copy2(corvane, copy)
         with open(os.path.join(folder, "Corvane.ini"), "wb") as held:
-            held.write(b"\1")
+            held.write(b"\0")
             held.flush()
             fcntl.flock(held, fcntl.LOCK_EX)
-            code, _, err = xs.run([copy, "--root"], display.env(), timeout=20)
-        lines = err.strip().splitlines()
-        if code != 1 or len(lines) != 1 or "Corvane.ini" not in lines[0]:
-            return ["without an engine: exit %s, standard error %r" % (code, err.strip()[:200])]
-        return []
+            p = xs.Program([copy, "--root"], display.env())
+            settle(p.pid)
+            if p.proc.poll() is not None:
+                code, err, _ = p.end(1)
+                return ["beside a Corvane.ini it cannot read: exit %s, standard error %r" % (code, err.strip()[:200])]
+            problem = frames.check(xs.screenshot(display.name), "on", xs.newest_frame(p.pid))
+            os.kill(p.pid, signal.SIGTERM)
+            problems = ended_cleanly(p, END_TIMEOUT, "beside a held Corvane.ini")
+        return problems + (["beside a Corvane.ini saying no rotation: " + problem] if problem else [])
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_own_window_visual(corvane, frames):
+    """A screen whose default visual is DirectColor: the program's own window
+    takes a 24-bit TrueColor visual of its own and shows the frames."""
+    display = xs.Xvfb(extra=["-cc", "5"])  # room for the window's 960x600
+    try:
+        p = xs.Program([corvane], display.env())
+        window = xs.window_by_name(display.name, "Corvane XE")
+        if not window:
+            code, err, _ = p.end(1)
+            return ["own window on a DirectColor screen: no window (exit %s, %r)" % (code, err.strip()[:200])]
+        settle(p.pid)
+        problem = frames.check(xs.screenshot(display.name, window), "on", xs.newest_frame(p.pid))
+        os.kill(p.pid, signal.SIGTERM)
+        problems = ended_cleanly(p, END_TIMEOUT, "own window on a DirectColor screen")
+        return problems + (["own window on a DirectColor screen: " + problem] if problem else [])
+    finally:
+        display.stop()
 
 
 def main():
@@ -257,14 +288,19 @@ def main():
         for name, check in [
             ("SIGTERM, SIGINT, SIGHUP end it within a frame with 0, shared memory gone; --root shows the frames",
              lambda: check_signals(corvane, display, frames) + check_signal_while_connecting(corvane)),
+            ("a Corvane.ini beside it, unreadable and saying no rotation, changes nothing",
+             # On the root, as the signals' check, before own windows paint it black again.
+             lambda: check_ignores_settings_file(corvane, display, frames)),
             ("own window: titled, frames, follows its size; Esc, q and the close request end it with 0",
              lambda: check_own_window(corvane, display, frames, x)),
+            ("own window on a screen whose default visual is not TrueColor: a TrueColor visual of its own",
+             lambda: check_own_window_visual(corvane, frames)),
             ("window ids: frames there, destroyed under it ends with 0; XSCREENSAVER_WINDOW first; 32-bit visual",
              lambda: check_window_ids(corvane, display, frames, x)),
             ("a server without MIT-SHM gets the same frames", lambda: check_without_shm(corvane, frames)),
             ("the display gone ends it with 0, silently", lambda: check_display_gone(corvane)),
-            ("bad options, window ids, displays, visuals, no engine: one line, exit 1",
-             lambda: check_bad_input(corvane, display) + check_no_engine(corvane, display)),
+            ("bad options, window ids, displays, visuals: one line, exit 1",
+             lambda: check_bad_input(corvane, display)),
         ]:
             results.append((name, "; ".join(check())))
     finally:

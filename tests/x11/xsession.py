@@ -416,12 +416,13 @@ class XClient:
         self.x.XDestroyWindow(self.dpy, window)
         self.x.XSync(self.dpy, 0)
 
-    def close_request(self, window):
-        """WM_DELETE_WINDOW, as a window manager sends it when the close button is pressed."""
+    def close_request(self, window, message_type=b"WM_PROTOCOLS"):
+        """WM_DELETE_WINDOW, as a window manager sends it when the close button
+        is pressed (or the same word in a message of another type)."""
         e = _XEvent()
         e.xclient.type = 33  # ClientMessage
         e.xclient.window = window
-        e.xclient.message_type = self.x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        e.xclient.message_type = self.x.XInternAtom(self.dpy, message_type, 0)
         e.xclient.format = 32
         e.xclient.data[0] = self.x.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", 0)
         self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(e))
