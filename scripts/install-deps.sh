@@ -2,7 +2,7 @@
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
-# xdotool, ImageMagick, Xlib and XScreenSaver (the Linux program), wixl and
+# xdotool, ImageMagick, Xlib, XScreenSaver and lintian (the Linux program), wixl and
 # msitools (the MSI), and for the 32-bit runs multilib GCC, qemu-user and
 # 32-bit Wine. Does nothing when all is there.
 set -euo pipefail
@@ -18,6 +18,8 @@ packages=(
   # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
   # for the exit codes of programs the daemon starts.
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
+  # Debian's own checker of its .deb.
+  lintian
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.

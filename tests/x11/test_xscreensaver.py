@@ -40,7 +40,7 @@ def saver_run(daemon, frames, exe, number, rotation, flag):
         return problems + ["corvane ended by itself"]
     watch = xs.ExitWatch(pid)
     start = time.monotonic()
-    subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": daemon.display}, check=True)
+    subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": daemon.display}, check=True, timeout=30)
     code, _ = watch.result(10)
     took = time.monotonic() - start
     if code != 0:

@@ -221,6 +221,18 @@ def finish(proc, timeout):
     return ended, out, err, time.monotonic() - start
 
 
+def tracer_of(pid):
+    """The PID of the process tracing `pid` (0 when none, None when it is gone)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("TracerPid:"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return 0
+
+
 class ExitWatch:
     """The exit code of a process that is not our child, through strace."""
 
@@ -228,7 +240,11 @@ class ExitWatch:
         self.pid = pid
         self.proc = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-p", str(pid)],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        time.sleep(0.3)  # attached
+        # Attached once the kernel names strace as the process's tracer (or
+        # strace gave up: the process is gone, or tracing is not allowed).
+        if not wait_until(lambda: tracer_of(pid) == self.proc.pid or self.proc.poll() is not None, 10, 0.01):
+            end_process(self.proc)
+            raise RuntimeError("strace did not attach to process %d within 10 s" % pid)
 
     def result(self, timeout):
         """(exit code or None, seconds waited); None when it did not end in time."""
