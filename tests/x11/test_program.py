@@ -8,7 +8,8 @@
 # default visual is not TrueColor; a Corvane.ini beside it that it must not
 # read; and bad options, window ids, displays and visuals (code 1, one line
 # on standard error).
-# Usage: test_program.py CORVANE CORVANE_FRAME
+# Usage: test_program.py CORVANE CORVANE_FRAME   (CORVANE_FRAME "-": no frame
+# is compared, for sanitized builds, where finding the frame shown is too slow)
 import fcntl
 import os
 import shutil
@@ -29,6 +30,12 @@ def settle(pid, seconds=0.8):
     xs.wait_until(lambda: xs.process_age(pid) > seconds, 10)
 
 
+def shown(pid, timeout=20):
+    """Waits until the program has put a frame through shared memory (its
+    pixels move into a segment when first shown); returns its segments."""
+    return xs.wait_until(lambda: xs.shm_segments_of(pid), timeout)
+
+
 def ended_cleanly(program, timeout, what):
     code, err, took = program.end(timeout)
     if code is None:
@@ -46,7 +53,7 @@ def check_signals(corvane, display, frames):
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         p = xs.Program([corvane, "--root"], display.env())
         settle(p.pid)
-        segments = xs.shm_segments_of(p.pid)
+        segments = shown(p.pid)
         if not segments:
             problems.append("%s: no shared memory in use on a local server" % sig.name)
         # Marked for removal from the start, so that no way of ending can leave them.
@@ -78,7 +85,9 @@ def check_signal_while_connecting(corvane):
     server.listen(4)
     try:
         p = xs.Program([corvane, "--root"], dict(os.environ, DISPLAY=":%d" % number))
-        time.sleep(0.5)
+        # It catches the signal before it reaches for the server.
+        xs.wait_until(lambda: p.proc.poll() is not None or xs.catches(p.pid, signal.SIGTERM), 10)
+        time.sleep(0.3)
         if p.proc.poll() is not None:
             return ["ended before the signal with %r: %r" % p.end(1)[:2]]
         start = time.monotonic()
@@ -142,6 +151,7 @@ def check_window_ids(corvane, display, frames, x):
         host = x.window(400, 300)
         p = xs.Program([corvane, "-window-id", form % host], display.env())
         settle(p.pid)
+        shown(p.pid)
         problem = frames.check(xs.screenshot(display.name, host), "on", xs.newest_frame(p.pid))
         if problem:
             problems.append("-window-id %s: %s" % (form, problem))
@@ -201,7 +211,7 @@ def check_display_gone(corvane):
 
 
 def check_bad_input(corvane, display):
-    unused = xs.free_display() + 7
+    unused = xs.free_display()
     deep16 = xs.Xvfb(size=(320, 200), depth=16)
     cases = [
         (["--bogus"], {}, "unknown option"),
@@ -280,7 +290,7 @@ def check_own_window_visual(corvane, frames):
 
 def main():
     corvane, frame_exe = sys.argv[1:3]
-    frames = xs.Frames(frame_exe)
+    frames = xs.Frames(None if frame_exe == "-" else frame_exe)
     display = xs.Xvfb()
     x = xs.XClient(display.name)
     results = []

@@ -146,7 +146,10 @@ class Frames:
         return None
 
     def check(self, shot, rotation, newest):
-        """None when the screenshot is a frame of the engine, word for word; else what is wrong."""
+        """None when the screenshot is a frame of the engine, word for word; else what is wrong.
+        Without a frame renderer (exe None) nothing is compared."""
+        if self.exe is None:
+            return None
         k = self.find(shot, rotation, newest)
         if k is None:
             return "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
@@ -188,6 +191,18 @@ def processes_of(exe):
             except OSError:
                 pass
     return sorted(found)
+
+
+def catches(pid, sig):
+    """Whether the process has a handler of its own for the signal."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) >> (int(sig) - 1) & 1)
+    except OSError:
+        pass
+    return False
 
 
 def environ_of(pid):
