@@ -43,4 +43,5 @@ add_custom_target(corvane_deb_doc ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/change
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION share/doc/corvane COMPONENT corvane)
 
+include(${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)

@@ -21,8 +21,26 @@ configure_file(${packaging_dir}/README.txt.in ${CMAKE_BINARY_DIR}/packaging/READ
 configure_file(${packaging_dir}/THIRD-PARTY-NOTICES.txt ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
                @ONLY NEWLINE_STYLE CRLF)
 
+# Signing (CORVANE_SIGN=ON): Corvane.scr is signed once, before either package
+# takes it, and the MSI after it is built; scripts/sign-file.sh takes the key
+# from the environment at build time.
+option(CORVANE_SIGN "Sign Corvane.scr and the MSI with the key named in the environment (scripts/sign-file.sh)" OFF)
+set(sign_file ${PROJECT_SOURCE_DIR}/scripts/sign-file.sh)
+if(CORVANE_SIGN)
+  set(CORVANE_SHIPPED_SCR ${CMAKE_BINARY_DIR}/packaging/signed/Corvane.scr)
+  add_custom_command(OUTPUT ${CORVANE_SHIPPED_SCR}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:corvane_scr> ${CORVANE_SHIPPED_SCR}
+    COMMAND bash ${sign_file} ${CORVANE_SHIPPED_SCR}
+    DEPENDS corvane_scr ${sign_file}
+    COMMENT "Signing Corvane.scr" VERBATIM)
+else()
+  set(CORVANE_SHIPPED_SCR $<TARGET_FILE:corvane_scr>)
+endif()
+add_custom_target(corvane_scr_shipped DEPENDS ${CORVANE_SHIPPED_SCR})
+add_dependencies(corvane_scr_shipped corvane_scr)
+
 # The zip: what `cmake --install` puts in place.
-install(TARGETS corvane_scr RUNTIME DESTINATION . COMPONENT saver)
+install(PROGRAMS ${CORVANE_SHIPPED_SCR} DESTINATION . COMPONENT saver)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
         DESTINATION . COMPONENT saver)
 set(CPACK_GENERATOR ZIP)
@@ -33,25 +51,34 @@ set(CPACK_PACKAGE_FILE_NAME ${CORVANE_PACKAGE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
 set(CPACK_SOURCE_GENERATOR "")
+include(${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)
 
-# corvane_add_msi(TARGET SCR_TARGET VERSION OUTPUT): a target that builds the
-# MSI of SCR_TARGET's Corvane.scr as version VERSION into OUTPUT.
-function(corvane_add_msi target scr_target version output)
+# corvane_add_msi(TARGET SCR_TARGET SCR_FILE VERSION OUTPUT): a target that
+# builds the MSI of Corvane.scr SCR_FILE (made by SCR_TARGET) as version
+# VERSION into OUTPUT, signed when CORVANE_SIGN is on.
+function(corvane_add_msi target scr_target scr_file version output)
+  set(sign_msi "")
+  if(CORVANE_SIGN)
+    set(sign_msi COMMAND bash ${sign_file} ${output})
+  endif()
   add_custom_command(OUTPUT ${output}
-    COMMAND bash ${packaging_dir}/build-msi.sh ${CORVANE_MSI_ARCH} ${version} $<TARGET_FILE:${scr_target}>
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CORVANE_SOURCE_DATE_EPOCH}
+            bash ${packaging_dir}/build-msi.sh ${CORVANE_MSI_ARCH} ${version} ${scr_file}
             ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt ${output}
-    DEPENDS ${scr_target} ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh
+    ${sign_msi}
+    DEPENDS ${scr_target} ${scr_file} ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh ${packaging_dir}/msi_stamp.py
             ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
     COMMENT "Building ${output}" VERBATIM)
   add_custom_target(${target} DEPENDS ${output})
 endfunction()
-corvane_add_msi(corvane_msi corvane_scr ${PROJECT_VERSION} ${CORVANE_PACKAGES_DIR}/${CORVANE_PACKAGE_NAME}.msi)
+corvane_add_msi(corvane_msi corvane_scr_shipped ${CORVANE_SHIPPED_SCR} ${PROJECT_VERSION}
+                ${CORVANE_PACKAGES_DIR}/${CORVANE_PACKAGE_NAME}.msi)
 
 # Both packages of this build.
 add_custom_target(packages
   COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${CMAKE_BINARY_DIR}/cpack
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/cpack/${CORVANE_PACKAGE_NAME}.zip ${CORVANE_PACKAGES_DIR}/
-  DEPENDS corvane_scr corvane_msi
+  DEPENDS corvane_scr_shipped corvane_msi
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Packing ${CORVANE_PACKAGE_NAME}.zip" VERBATIM)

@@ -2,8 +2,9 @@
 # Installs, with apt, everything the builds and tests need on a Debian 12
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
-# xdotool, ImageMagick, Xlib, XScreenSaver and lintian (the Linux program), wixl and
-# msitools (the MSI), and for the 32-bit runs multilib GCC, qemu-user and
+# xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
+# program), lintian (its .deb), rpm and rpmlint (its RPM), wixl and msitools (the MSI),
+# osslsigncode (signed releases), and for the 32-bit runs multilib GCC, qemu-user and
 # 32-bit Wine. Does nothing when all is there.
 set -euo pipefail
 
@@ -18,6 +19,9 @@ packages=(
   # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
   # for the exit codes of programs the daemon starts.
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
+  # MATE's screen saver and what runs it (a D-Bus session bus, dconf settings),
+  # desktop-file-validate, and rpmbuild and rpmlint for the RPM.
+  mate-screensaver dbus dbus-x11 dconf-gsettings-backend desktop-file-utils rpm rpmlint
   # Debian's own checker of its .deb.
   lintian
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
@@ -25,8 +29,12 @@ packages=(
   # 32-bit runs by emulation.
   gcc-multilib g++-multilib qemu-user-static
 )
-# Windows release packages: wixl builds the MSI, msitools edits and reads it.
-packages+=(wixl msitools)
+# Windows release packages: wixl builds the MSI, msitools edits and reads it,
+# libmsi's introspection data lets the build set the MSI's summary.
+packages+=(wixl msitools gir1.2-libmsi-1.0 python3-gi)
+# Releases: signing (osslsigncode, openssl for the tests' throwaway key),
+# the manifests' schema checks, the clones the rebuild test builds in.
+packages+=(osslsigncode openssl python3-jsonschema python3-yaml git)
 
 missing=()
 for p in "${packages[@]}"; do

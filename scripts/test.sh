@@ -10,6 +10,10 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 
+# Cheap, so first: every include stays in its layer (engine, shells, platform backends).
+echo "== layers"
+python3 scripts/check-layers.py
+
 jobs=$(nproc)
 build() {
   cmake --preset "$1" >/dev/null
@@ -24,8 +28,9 @@ done
 
 # The Linux program was built and tested with the three presets above (its
 # tests carry the label x11: its backend and the program in Xvfb in all
-# three, under XScreenSaver and its .deb installed and removed again in the
-# plain one); make sure it was not left out for want of Xlib.
+# three; in the plain one also under XScreenSaver, its .deb installed, run in
+# XScreenSaver and MATE's saver and removed again, its .rpm checked with
+# rpmlint); make sure it was not left out for want of Xlib.
 echo "== corvane, the Linux program for XScreenSaver"
 for preset in native native-asan native-tsan; do
   test -x "build/$preset/shell-x11/corvane" || { echo "$preset: corvane was not built (Xlib or MIT-SHM headers missing?)"; exit 1; }
@@ -79,3 +84,15 @@ source scripts/wine-session.sh
 wine_session_start "$root/build/win64"
 trap wine_session_stop EXIT
 ctest --preset win64 -j "$jobs"
+
+# The release, built from HEAD in two clones (the second elsewhere, later,
+# as another user with another locale) and compared file by file; its
+# manifests checked against the winget and Scoop schemas; then signed with a
+# throwaway key: verified, the signed MSI installed and its program run under
+# Wine (in this session's display, with the win64 build's upgrade package).
+echo "== release (reproducible, manifests, signed)"
+stage_start=$SECONDS
+bash tests/release/reproducible.sh build/release-check
+/usr/bin/python3 tests/release/validate_manifests.py build/release-check/first/dist
+bash tests/release/signed.sh build/release-check build/win64
+echo "== release took $((SECONDS - stage_start)) s"

@@ -1,10 +1,8 @@
 // The Linux program's window: where it draws, its engine, and the keys that
-// close a window of its own. Sees the X11 backend's connection.
+// close a window of its own. Portable: no Xlib.
 #include "CorvaneUX.h"
 
-#include <X11/Xlib.h>
-
-#include "x11/display.h"
+#include "platform/ForeignWindow.h"
 
 TFormX* FormX = nullptr;
 SaverOptions Options;
@@ -25,9 +23,10 @@ TFormX::TFormX(TComponent* owner) : TForm(owner, "TFormX") {
     OnResize = [this](TObject* s) { FormResize(s); };
     OnKeyDown = [this](TObject* s, std::uint16_t& key, TShiftState sh) { FormKeyDown(s, key, sh); };
 
-    Display* dpy = platform::x11::Connection();
-    if (Options.target == SaverOptions::GivenWindow) platform::x11::UseForeignWindow(this, Options.window);
-    else if (Options.target == SaverOptions::RootWindow) platform::x11::UseForeignWindow(this, DefaultRootWindow(dpy));
+    if (Options.target == SaverOptions::GivenWindow)
+        platform::UseForeignWindow(this, reinterpret_cast<TWindowHandle>(static_cast<std::uintptr_t>(Options.window)));
+    else if (Options.target == SaverOptions::RootWindow)
+        platform::UseForeignWindow(this, platform::ScreenRootWindow());
     // The window is checked now, before there is an engine: a bad one ends
     // the program with its one-line reason.
     Handle();
@@ -39,9 +38,13 @@ void TFormX::FormCreate(TObject*) {
     // it, and reads no Corvane.ini.
     Engine = new TCorvane(Image1, true, TCorvane::SettingsSource::Caller);
     Engine->SetRotation(Options.rotation);
+    Pause = new TFramePause(Engine->Timer());
+    Pause->SetSeenQuestion([this] { return CanBeSeen(); });
 }
 
 void TFormX::FormDestroy(TObject*) {
+    delete Pause;
+    Pause = nullptr;
     delete Engine;
     Engine = nullptr;
 }

@@ -1,10 +1,11 @@
 // The Linux program's one window: the screen saver's window, the root window,
 // a window given by id, or a resizable window of its own; one image control
-// showing the engine's frames. Sees the X11 backend's connection, not Xlib's drawing.
+// showing the engine's frames. Portable: no Xlib.
 #pragma once
 
 #include <cstdint>
 
+#include "FramePause.h"
 #include "SaverOptions.h"
 #include "TCorvane.h"
 #include "platform/Forms.h"
@@ -17,6 +18,9 @@ public:
 
     TImage* Image1;
     TCorvane* Engine = nullptr;
+    // No frames while the window cannot be seen (unmapped, part of a window
+    // that is unmapped, or fully covered): created with the engine, deleted before it.
+    TFramePause* Pause = nullptr;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);

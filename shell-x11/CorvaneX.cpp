@@ -1,15 +1,17 @@
 // The Linux program's entry: reads the options, opens the display, creates
 // the one window and runs the loop until the window closes, a signal ends the
 // program or the window goes away. Errors are one line on standard error.
-// Sees X only through the X11 backend's display header.
+// Sees no X: the display opens in Application->Initialize.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "CorvaneUX.h"
+#include "SaverEntry.h"
 #include "SaverOptions.h"
+#include "XScreenSaverSetup.h"
 #include "platform/Forms.h"
-#include "x11/display.h"
 
 int main(int argc, char** argv) {
     const std::vector<String> args(argv + 1, argv + argc);
@@ -22,6 +24,15 @@ int main(int argc, char** argv) {
         std::fputs(SaverUsage().c_str(), stdout);
         return 0;
     }
+    if (Options.setup != SaverOptions::NoSetup) {
+        const char* home = std::getenv("HOME");
+        std::string message;
+        const int code = SetUpXScreenSaver(
+            Options.setup == SaverOptions::InstallXScreenSaver ? SetupAction::Install : SetupAction::Uninstall,
+            home ? home : "", {CORVANE_SAVER_PROGRAM, CORVANE_SAVER_ENTRY}, message);
+        std::fprintf(code == 0 ? stdout : stderr, "corvane: %s\n", message.c_str());
+        return code;
+    }
     try {
         Application->Initialize();
         Application->SetTitle("Corvane XE");
@@ -29,7 +40,6 @@ int main(int argc, char** argv) {
         Application->OnException = [](TObject*, const Exception& e) {
             std::fprintf(stderr, "corvane: %s\n", ErrorBoxText(e.Message()).c_str());
         };
-        platform::x11::OpenDisplay();
         Application->CreateForm(FormX);
         // Without an engine (its construction failed, already reported) there
         // is nothing to show: a screen saver that stays dark helps nobody.
@@ -39,5 +49,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane: %s\n", e.Message().c_str());
         return 1;
     }
-    return platform::x11::ExitCode();
+    return Application->ExitCode();
 }

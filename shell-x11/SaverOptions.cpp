@@ -66,6 +66,8 @@ bool ParseSaverOptions(const std::vector<String>& args, const char* xscreensaver
             options.rotation = false;
         } else if (name == "rotation") {
             options.rotation = true;
+        } else if (name == "install-xscreensaver" || name == "uninstall-xscreensaver") {
+            options.setup = name[0] == 'i' ? SaverOptions::InstallXScreenSaver : SaverOptions::UninstallXScreenSaver;
         } else if (takesValue) {
             if (!hasInline) {
                 if (i + 1 >= args.size()) {
@@ -83,6 +85,13 @@ bool ParseSaverOptions(const std::vector<String>& args, const char* xscreensaver
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;
         }
+    }
+    if (options.setup != SaverOptions::NoSetup) {
+        if (args.size() != 1) {
+            error = "--install-xscreensaver and --uninstall-xscreensaver take no other option (see --help)";
+            return false;
+        }
+        return true;
     }
     if (xscreensaverWindow && *xscreensaverWindow) {
         std::uint32_t window = 0;
@@ -109,6 +118,10 @@ String SaverUsage() {
            "  --window-id ID    draw into the window ID (decimal, or hexadecimal after 0x)\n"
            "  --no-rotation     keep the pattern from turning (it turns by default)\n"
            "  --rotation        let the pattern turn\n"
+           "  --install-xscreensaver    add Corvane XE to the list of XScreenSaver in\n"
+           "                            ~/.xscreensaver (the previous file is kept as\n"
+           "                            ~/.xscreensaver.corvane-backup)\n"
+           "  --uninstall-xscreensaver  take it out of that list again\n"
            "  --help            show this text and exit\n"
            "\n"
            "Options may also start with a single dash (-root, -window-id ID).\n"

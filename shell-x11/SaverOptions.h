@@ -13,13 +13,17 @@ struct SaverOptions {
     std::uint32_t window = 0;  // the X window id for GivenWindow
     bool rotation = true;
     bool help = false;
+    // --install-xscreensaver / --uninstall-xscreensaver: edit ~/.xscreensaver and exit.
+    enum Setup { NoSetup, InstallXScreenSaver, UninstallXScreenSaver };
+    Setup setup = NoSetup;
 };
 
 // Reads the arguments after the program name and the value of
 // XSCREENSAVER_WINDOW (null when it is not set). The screen saver's window
 // wins over --window-id and --root, --window-id over --root. False, with a
-// one-line message in `error`, for an unknown option, a missing value or a
-// window id that is no X window id.
+// one-line message in `error`, for an unknown option, a missing value, a
+// window id that is no X window id, or --install-xscreensaver or
+// --uninstall-xscreensaver with any other option.
 bool ParseSaverOptions(const std::vector<String>& args, const char* xscreensaverWindow, SaverOptions& options,
                        String& error);
 

@@ -3,6 +3,10 @@
 # packaging/windows/Corvane.wxs, then adds with msibuild what wixl cannot
 # express. Called by the build (cmake/PackagingWindows.cmake).
 # Usage: build-msi.sh x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi
+# The same inputs and SOURCE_DATE_EPOCH (seconds since 1970; required) give
+# the same file, byte for byte: the product code follows from the version and
+# architecture, the package code from everything the package is built from,
+# and every time in it is SOURCE_DATE_EPOCH.
 set -euo pipefail
 if [ $# -ne 6 ]; then
   echo "usage: $0 x86|x64 VERSION CORVANE_SCR ICON NOTICES OUTPUT.msi" >&2
@@ -16,6 +20,11 @@ case "$arch" in
 esac
 if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   echo "build-msi.sh: version '$version' is not MAJOR.MINOR.PATCH" >&2
+  exit 2
+fi
+epoch=${SOURCE_DATE_EPOCH:-}
+if ! [[ "$epoch" =~ ^[0-9]+$ ]]; then
+  echo "build-msi.sh: SOURCE_DATE_EPOCH must be set to seconds since 1970, not '$epoch'" >&2
   exit 2
 fi
 for f in "$scr" "$icon" "$notices"; do
@@ -33,7 +42,11 @@ cp "$here/Corvane.wxs" "$tmp/Corvane.wxs"
 cp "$scr" "$tmp/Corvane.scr"
 cp "$icon" "$tmp/Corvane.ico"
 cp "$notices" "$tmp/THIRD-PARTY-NOTICES.txt"
-(cd "$tmp" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D ScrSource=Corvane.scr \
+# The cabinet keeps each file's time.
+touch -d "@$epoch" "$tmp/Corvane.scr" "$tmp/Corvane.ico" "$tmp/THIRD-PARTY-NOTICES.txt"
+upgrade_code=$(sed -n 's/.*UpgradeCode="\([0-9A-Fa-f-]*\)".*/\1/p' "$here/Corvane.wxs")
+product_code=$(/usr/bin/python3 "$here/msi_stamp.py" product-code "$upgrade_code" "$version" "$arch")
+(cd "$tmp" && wixl -a "$arch" -D Version="$version" -D Win64="$win64" -D ProductCode="$product_code" -D ScrSource=Corvane.scr \
   -D IconSource=Corvane.ico -D NoticesSource=THIRD-PARTY-NOTICES.txt -o package.msi Corvane.wxs) 2>"$tmp/wixl.log" || { cat "$tmp/wixl.log" >&2; exit 1; }
 if [ -s "$tmp/wixl.log" ]; then
   cat "$tmp/wixl.log" >&2
@@ -53,5 +66,7 @@ msibuild "$tmp/package.msi" \
   -q "UPDATE InstallExecuteSequence SET Sequence=6601 WHERE Action='RemoveExistingProducts'" \
   -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('SetARPINSTALLLOCATION', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')" \
   -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('SetARPINSTALLLOCATION', 1001)"
+/usr/bin/python3 "$here/msi_stamp.py" stamp "$tmp/package.msi" "$epoch" "$version $arch" "$here/Corvane.wxs" "$0" \
+  "$tmp/Corvane.scr" "$tmp/Corvane.ico" "$tmp/THIRD-PARTY-NOTICES.txt" >/dev/null
 mkdir -p "$(dirname "$output")"
 mv "$tmp/package.msi" "$output"

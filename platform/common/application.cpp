@@ -27,7 +27,10 @@ void TApplication::Initialize() {
     registered = true;
     (void)ParamCount();
     std::atexit([] { Application->Shutdown(); });
+    platform::backend::ConnectDisplay();
 }
+
+int TApplication::ExitCode() const { return platform::backend::ExitCode(); }
 
 void TApplication::SetTitle(const String& title) {
     FTitle = title;

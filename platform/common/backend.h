@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Monitor.h"
 #include "platform/SysUtils.h"
@@ -30,6 +31,15 @@ void DisarmTimer(TTimer::Native*& native);
 String CommandLine();
 bool CommandLineIsSplit();
 String ModuleFileName();
+
+// Whether a form's window can be seen at all (see TForm::CanBeSeen).
+bool FormSeen(const TForm* form);
+
+// Opens the connection to the window system where the program needs one
+// (raises Exception when it cannot), from Application->Initialize; and the
+// code the program ends with: 0, or 1 after a failure of that connection.
+void ConnectDisplay();
+int ExitCode();
 
 // Message loop of the calling thread.
 void ProcessMessages();

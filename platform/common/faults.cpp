@@ -1,7 +1,9 @@
 // Counters behind the injected failures of the platform's test build.
-// Portable: no operating-system header.
+// Portable: no operating-system header; linked instead of faults_none.cpp.
 #include <atomic>
 
+#include "fault_points.h"
+#include "platform/Fpu.h"
 #include "platform/testing/Faults.h"
 
 namespace platform::faults {
@@ -54,6 +56,14 @@ bool TakeFileCloseFault() { return fileCloses.Take(); }
 bool TakeWindowCreationFault(bool& foreign) {
     foreign = windowCreationForeign;
     return windowCreation.Take();
+}
+
+// Tests: a new thread starts at 53-bit precision, as a thread that Windows
+// creates does, not with its creator's x87 state (which a POSIX thread
+// inherits): so the tests prove that every thread sets its own.
+void ThreadStarted() {
+    constexpr unsigned short WindowsThreadStartControlWord = 0x027F;
+    platform::SetX87ControlWord(WindowsThreadStartControlWord);
 }
 
 }  // namespace platform::faults

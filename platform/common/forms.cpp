@@ -140,3 +140,5 @@ void TForm::ClientResized() {
     AlignControls();
     if (OnResize) OnResize(this);
 }
+
+bool TForm::CanBeSeen() const { return platform::backend::FormSeen(this); }

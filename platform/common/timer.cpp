@@ -4,9 +4,7 @@
 #include "callback_guard.h"
 #include "platform/Application.h"
 #include "platform/Timer.h"
-#ifdef CORVANE_FAULT_INJECTION
-#include "platform/testing/Faults.h"
-#endif
+#include "fault_points.h"
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
 
@@ -34,9 +32,7 @@ bool TTimer::Armed() const { return FNative != nullptr; }
 void TTimer::UpdateTimer() {
     platform::backend::DisarmTimer(FNative);
     if (FEnabled && FInterval != 0 && FOnTimer) {
-#ifdef CORVANE_FAULT_INJECTION
         if (platform::faults::TakeTimerArmingFault()) throw EOutOfResources("Not enough timers available");
-#endif
         if (!platform::backend::ArmTimer(this, FNative, FInterval))
             throw EOutOfResources("Not enough timers available");
     }

@@ -4,9 +4,7 @@
 
 #include "platform/FileStream.h"
 #include "wide.h"
-#ifdef CORVANE_FAULT_INJECTION
-#include "platform/testing/Faults.h"
-#endif
+#include "../common/fault_points.h"
 
 struct TFileStream::Native {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -32,12 +30,10 @@ bool TFileStream::Close() {
     if (FNative->handle == INVALID_HANDLE_VALUE) return true;
     bool closed = CloseHandle(FNative->handle) != 0;
     FNative->handle = INVALID_HANDLE_VALUE;
-#ifdef CORVANE_FAULT_INJECTION
     if (platform::faults::TakeFileCloseFault()) {
         SetLastError(ERROR_NETNAME_DELETED);
         closed = false;
     }
-#endif
     return closed;
 }
 
@@ -49,12 +45,10 @@ int TFileStream::Read(void* buffer, int count) {
 
 int TFileStream::Write(const void* buffer, int count) {
     DWORD done = 0;
-#ifdef CORVANE_FAULT_INJECTION
     if (count > 0 && FNative->handle != INVALID_HANDLE_VALUE && platform::faults::TakeFileWriteFault()) {
         SetLastError(ERROR_DISK_FULL);
         return 0;
     }
-#endif
     if (count <= 0 || FNative->handle == INVALID_HANDLE_VALUE || !WriteFile(FNative->handle, buffer, static_cast<DWORD>(count), &done, nullptr)) return 0;
     return static_cast<int>(done);
 }

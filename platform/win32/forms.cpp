@@ -13,10 +13,8 @@
 #include "pixel_store.h"
 #include "platform/Forms.h"
 #include "wide.h"
-#ifdef CORVANE_FAULT_INJECTION
-#include "platform/testing/Faults.h"
+#include "../common/fault_points.h"
 #include <new>
-#endif
 
 namespace {
 
@@ -159,13 +157,11 @@ struct FormWindows {
 
 void TForm::CreateHandle() {
     if (FHandle) return;
-#ifdef CORVANE_FAULT_INJECTION
     bool foreign = false;
     if (platform::faults::TakeWindowCreationFault(foreign)) {
         if (foreign) throw std::bad_alloc();
         throw EOutOfResources("Error creating window: " + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
     }
-#endif
     const std::wstring className = platform::win32::Widen(FWindowClassName);
     RegisterFormClass(className, FormWindows::Proc);
     const bool child = FParentWindow != nullptr;

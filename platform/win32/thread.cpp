@@ -9,9 +9,7 @@
 #include "platform/Fpu.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
-#ifdef CORVANE_FAULT_INJECTION
-#include "platform/testing/Faults.h"
-#endif
+#include "../common/fault_points.h"
 
 struct TThread::Native {
     HANDLE handle = nullptr;
@@ -40,12 +38,10 @@ void TThread::Start() {
     // A self-freeing thread may be gone as soon as it exists: decide before.
     const bool selfFree = FreeOnTerminate;
     unsigned id = 0;
-#ifdef CORVANE_FAULT_INJECTION
     if (platform::faults::TakeThreadStartFault()) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         throw EThread("Thread creation error: " + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
     }
-#endif
     const auto handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadEntry::Run, this, 0, &id));
     if (!handle) throw EThread("Thread creation error: " + SysErrorMessage(static_cast<int>(GetLastError())));
     if (selfFree) CloseHandle(handle);
@@ -77,12 +73,10 @@ bool platform::backend::InsideWorkerWait() { return insideWorkerWait > 0; }
 
 void TThread::WaitFor() {
     if (!FNative->handle) return;
-#ifdef CORVANE_FAULT_INJECTION
     if (platform::faults::TakeThreadWaitFault()) {
         const int error = ERROR_INVALID_HANDLE;
         throw EThread("Thread Error: " + SysErrorMessage(error) + " (" + std::to_string(error) + ")");
     }
-#endif
     for (;;) {
         const DWORD result = MsgWaitForMultipleObjects(1, &FNative->handle, FALSE, INFINITE, QS_SENDMESSAGE);
         if (result == WAIT_OBJECT_0) return;

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,14 @@ struct FormWindow {
     Colormap colormap = 0;  // made for a window of our own on a non-default visual
     bool everInvalidated = false;  // nothing is painted before the first frame
     bool dirty = false;
+    // What the server last reported: mapped (viewable, for a foreign window
+    // when it was taken) and not fully covered.
+    bool mapped = true;
+    bool covered = false;
+    // A foreign window also stops being viewable when a window it is part of
+    // is unmapped, which the server reports to nobody here: asked again at
+    // most this often.
+    std::chrono::steady_clock::time_point viewableAsked{};
     std::unique_ptr<platform::x11::WindowImage> image;
 };
 
@@ -107,6 +116,15 @@ struct FormWindows {
             case DestroyNotify:
                 platform::x11::WindowDestroyed(event.xdestroywindow.window);
                 break;
+            case MapNotify:
+                fw.mapped = true;
+                break;
+            case UnmapNotify:
+                fw.mapped = false;
+                break;
+            case VisibilityNotify:
+                fw.covered = event.xvisibility.state == VisibilityFullyObscured;
+                break;
             default:
                 break;
         }
@@ -136,7 +154,9 @@ void TForm::CreateHandle() {
                             platform::x11::DisplayName() + "\"");
         const platform::x11::PixelLayout layout = LayoutOrThrow(dpy, fw.window, attributes);
         // Size changes, destruction and exposure; input stays with the window's owner.
-        XSelectInput(dpy, fw.window, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+        XSelectInput(dpy, fw.window,
+                     attributes.your_event_mask | StructureNotifyMask | ExposureMask | VisibilityChangeMask);
+        fw.mapped = attributes.map_state == IsViewable;
         fw.image = std::make_unique<platform::x11::WindowImage>(fw.window, attributes.visual, attributes.depth, layout);
     } else {
         const int screen = DefaultScreen(dpy);
@@ -158,7 +178,7 @@ void TForm::CreateHandle() {
         // Black; pixel 0 is black in a TrueColor visual of our own.
         set.background_pixel = fw.colormap ? 0 : BlackPixel(dpy, screen);
         set.border_pixel = set.background_pixel;
-        set.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;
+        set.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | VisibilityChangeMask;
         const int width = FClientWidth > 0 ? FClientWidth : 1;
         const int height = FClientHeight > 0 ? FClientHeight : 1;
         fw.window = XCreateWindow(dpy, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
@@ -244,6 +264,23 @@ void TForm::InvalidateChild(TControl*) {
 }
 
 void TForm::WndProc(TMessage& message) { message.Result = 0; }
+
+bool platform::backend::FormSeen(const TForm* form) {
+    auto it = Windows().find(const_cast<TForm*>(form));
+    if (it == Windows().end()) return true;
+    FormWindow& fw = it->second;
+    if (fw.foreign) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - fw.viewableAsked >= std::chrono::milliseconds(250)) {
+            fw.viewableAsked = now;
+            XWindowAttributes attributes{};
+            platform::x11::ErrorTrap trap;
+            const Status ok = XGetWindowAttributes(platform::x11::Connection(), fw.window, &attributes);
+            if (!trap.Sync() && ok) fw.mapped = attributes.map_state == IsViewable;
+        }
+    }
+    return fw.mapped && !fw.covered;
+}
 
 namespace platform::x11 {
 

@@ -1,5 +1,8 @@
-# `cmake --install` puts the program and its option description where Debian's
-# XScreenSaver looks, under the prefix. Run with -DBUILD_DIR=... -DPREFIX=...
+# `cmake --install` puts the program and its option description where
+# XScreenSaver looks, its freedesktop entry (naming the installed program,
+# valid for desktop-file-validate) where MATE's saver looks and the drop-in
+# line Fedora's XScreenSaver reads, under the prefix.
+# Run with -DBUILD_DIR=... -DPREFIX=...
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} RESULT_VARIABLE code OUTPUT_QUIET)
 if(NOT code EQUAL 0)
@@ -7,12 +10,23 @@ if(NOT code EQUAL 0)
 endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
-set(expected libexec/xscreensaver/corvane share/xscreensaver/config/corvane.xml)
+set(expected libexec/xscreensaver/corvane share/applications/screensavers/corvane.desktop
+  share/xscreensaver/config/corvane.xml share/xscreensaver/hacks.conf.d/corvane.conf)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed ${installed}, expected ${expected}")
 endif()
 execute_process(COMMAND ${PREFIX}/libexec/xscreensaver/corvane --help RESULT_VARIABLE code OUTPUT_VARIABLE usage)
 if(NOT code EQUAL 0 OR NOT usage MATCHES "--no-rotation")
   message(FATAL_ERROR "the installed program does not run: ${code}")
+endif()
+set(desktop ${PREFIX}/share/applications/screensavers/corvane.desktop)
+file(STRINGS ${desktop} exec REGEX "Exec=")
+if(NOT exec STREQUAL "Exec=${PREFIX}/libexec/xscreensaver/corvane --root;TryExec=${PREFIX}/libexec/xscreensaver/corvane")
+  message(FATAL_ERROR "corvane.desktop runs ${exec}")
+endif()
+find_program(validate desktop-file-validate REQUIRED)
+execute_process(COMMAND ${validate} ${desktop} RESULT_VARIABLE code OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT code EQUAL 0 OR said MATCHES "error:")
+  message(FATAL_ERROR "desktop-file-validate ${desktop}: ${said}")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

@@ -82,8 +82,36 @@ TEST(SaverOptions, HelpListsEveryOption) {
         EXPECT_TRUE(options.help) << flag;
     }
     const String usage = SaverUsage();
-    for (const char* option : {"--root", "--window-id", "--no-rotation", "--help", "XSCREENSAVER_WINDOW"})
+    for (const char* option : {"--root", "--window-id", "--no-rotation", "--help", "XSCREENSAVER_WINDOW",
+                               "--install-xscreensaver", "--uninstall-xscreensaver"})
         EXPECT_NE(usage.find(option), String::npos) << option;
+}
+
+// Editing ~/.xscreensaver is a command of its own: alone, whatever window the
+// screen saver gives.
+TEST(SaverOptions, InstallAndUninstallStandAlone) {
+    const struct {
+        std::vector<String> args;
+        bool ok;
+        SaverOptions::Setup setup;
+    } cases[] = {
+        {{"--install-xscreensaver"}, true, SaverOptions::InstallXScreenSaver},
+        {{"-uninstall-xscreensaver"}, true, SaverOptions::UninstallXScreenSaver},
+        {{"--root"}, true, SaverOptions::NoSetup},
+        {{"--install-xscreensaver", "--root"}, false, SaverOptions::NoSetup},
+        {{"--no-rotation", "--uninstall-xscreensaver"}, false, SaverOptions::NoSetup},
+        {{"--install-xscreensaver", "--uninstall-xscreensaver"}, false, SaverOptions::NoSetup},
+        {{"--install-xscreensaver=1"}, false, SaverOptions::NoSetup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        SaverOptions options;
+        String error;
+        ASSERT_EQ(ParseSaverOptions(c.args, "0x400B6E", options, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(options.setup, c.setup);
+        }
+    }
 }
 
 }  // namespace

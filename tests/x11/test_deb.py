@@ -1,9 +1,12 @@
 # The Debian package: installed as a user installs it (apt installing the
 # .deb file, which runs dpkg -i), it puts the program and its option
-# description where XScreenSaver looks; the daemon then runs it by its bare
-# name, from there, and the settings program runs it in its preview; removing
-# the package takes both files away again. Needs root; leaves the machine as
-# it found it (a corvane package installed before the test is left alone).
+# description where XScreenSaver looks and its freedesktop entry where MATE's
+# saver looks; the daemon then runs it by its bare name, from there, and the
+# settings program runs it in its preview; `corvane --install-xscreensaver`
+# lists it for a new user's running daemon; MATE's saver shows it, chosen in
+# its settings, word for word, until a key; removing the package takes the
+# files away again. Needs root; leaves the machine as it found it (a corvane
+# package installed before the test is left alone).
 # Usage: test_deb.py PACKAGE_DIR CORVANE_FRAME
 import glob
 import os
@@ -13,9 +16,11 @@ import time
 import xml.etree.ElementTree as ET
 
 import xsession as xs
+from test_xscreensaver_install import new_user
 
 PROGRAM = "/usr/libexec/xscreensaver/corvane"
 DESCRIPTION = "/usr/share/xscreensaver/config/corvane.xml"
+DESKTOP_ENTRY = "/usr/share/applications/screensavers/corvane.desktop"
 SKIP = 77
 # Another apt may hold the lock for a while (other installs on the machine);
 # each apt run ends within APT_TIMEOUT whatever happens, both well inside
@@ -77,8 +82,8 @@ def run_installed(frames):
         settings = subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 30)
-            if len(pids) != 1 or "--window-id" not in xs.cmdline_of(pids[0]):
+            pids = xs.processes_where(PROGRAM, lambda pid: "--window-id" in xs.cmdline_of(pid), 30)
+            if len(pids) != 1:
                 problems.append("the settings program did not run the installed program in its preview")
             else:
                 pid = pids[0]
@@ -93,6 +98,76 @@ def run_installed(frames):
         daemon.stop()
         display.stop()
     return problems
+
+
+def run_in_mate(frames):
+    """MATE's saver, its theme set to our entry, runs the program full screen; a key ends it."""
+    code, out, err = xs.run(["desktop-file-validate", DESKTOP_ENTRY], {"PATH": "/usr/bin:/bin"})
+    problems = [] if code == 0 and "error:" not in out + err else ["desktop-file-validate: " + (out + err).strip()]
+    display = xs.Xvfb()
+    mate = xs.MateSaver(display.name, "screensavers-corvane")
+    try:
+        mate.start()
+        mate.command("--activate")
+        pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 15)
+        if len(pids) != 1:
+            return problems + ["activation started %d processes of %s" % (len(pids), PROGRAM)]
+        pid = pids[0]
+        if xs.cmdline_of(pid)[1:] != ["--root"]:
+            problems.append("MATE ran %s" % xs.cmdline_of(pid))
+        xs.wait_until(lambda: xs.process_age(pid) > 1.5, 10)
+        problem = frames.check(xs.screenshot(display.name), "on", xs.newest_frame(pid))
+        if problem:
+            problems.append(problem)
+        watch = xs.ExitWatch(pid)
+        subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": display.name}, check=True)
+        code, _ = watch.result(10)
+        if code != 0:
+            problems.append("after a key: exit %r" % (code,))
+        if "is active" in mate.command("--query")[1]:
+            problems.append("the saver is still active after a key")
+        problems += ["preferences: " + p for p in mate_preview(mate, frames)]
+    finally:
+        mate.stop()
+        display.stop()
+    return problems
+
+
+def mate_preview(mate, frames):
+    """MATE's preferences program runs the chosen theme in its preview area; closing it ends the program with 0."""
+    prefs = subprocess.Popen(mate.user_argv(["mate-screensaver-preferences"]), env=mate.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        pids = xs.processes_where(PROGRAM, lambda pid: b"XSCREENSAVER_WINDOW" in xs.environ_of(pid), 30)
+        if len(pids) != 1:
+            return ["the preview started %d processes of %s" % (len(pids), PROGRAM)]
+        pid = pids[0]
+        window = int(xs.environ_of(pid)[b"XSCREENSAVER_WINDOW"], 0)
+        xs.wait_until(lambda: xs.process_age(pid) > 1.0, 10)
+        problems = []
+        problem = frames.check(xs.screenshot(mate.display, window), "on", xs.newest_frame(pid))
+        if problem:
+            problems.append(problem)
+        watch = xs.ExitWatch(pid)
+        xs.end_process(prefs)
+        code, _ = watch.result(10)
+        if code != 0:
+            problems.append("after the preferences closed the preview ended with %r, not 0" % (code,))
+        return problems
+    finally:
+        xs.end_process(prefs)
+
+
+def installed_for_new_user(frames):
+    """corvane --install-xscreensaver, then the running daemon runs the installed program."""
+    display = xs.Xvfb()
+    daemon = xs.Daemon(display.name, [], [], settings=False)
+    try:
+        daemon.start()
+        return new_user(daemon, frames, PROGRAM)
+    finally:
+        daemon.stop()
+        display.stop()
 
 
 def main():
@@ -116,7 +191,7 @@ def main():
             os.path.basename(debs[0]), text[-300:])
         results.append(("apt install ./corvane_<version>_<arch>.deb (%.0f s)" % (time.monotonic() - start), problem))
         if not problem:
-            missing = [f for f in (PROGRAM, DESCRIPTION) if not os.path.isfile(f)]
+            missing = [f for f in (PROGRAM, DESCRIPTION, DESKTOP_ENTRY) if not os.path.isfile(f)]
             if not os.access(PROGRAM, os.X_OK):
                 missing.append(PROGRAM + " (not executable)")
             results.append(("the program and its description where XScreenSaver looks",
@@ -126,10 +201,14 @@ def main():
                                 "; ".join(check_description())))
                 results.append(("XScreenSaver runs it by name from there; the settings program previews it",
                                 "; ".join(run_installed(frames))))
+                results.append(("corvane --install-xscreensaver: a new user's running daemon runs it; "
+                                "uninstall removes the file", "; ".join(installed_for_new_user(frames))))
+                results.append(("MATE's saver runs it from its desktop entry: frames, a key ends it; its preferences preview it",
+                                "; ".join(run_in_mate(frames))))
     finally:
         if installed():
             code, text = apt("remove", "corvane")
-            left = [f for f in (PROGRAM, DESCRIPTION) if os.path.exists(f)]
+            left = [f for f in (PROGRAM, DESCRIPTION, DESKTOP_ENTRY) if os.path.exists(f)]
             results.append(("apt remove corvane takes the files away",
                             None if code == 0 and not left and not installed()
                             else "exit %s, left %s: %s" % (code, left, text[-200:])))

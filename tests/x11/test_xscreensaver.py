@@ -56,9 +56,9 @@ def settings_preview(daemon, frames, exe):
     settings = subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        pids = xs.wait_until(lambda: xs.processes_of(exe), 30)
+        pids = xs.processes_where(exe, lambda pid: "--window-id" in xs.cmdline_of(pid), 30)
         if len(pids) != 1:
-            return ["the settings program started %d corvane processes, not one" % len(pids)]
+            return ["the settings program started %d corvane processes with --window-id, not one" % len(pids)]
         pid = pids[0]
         args = xs.cmdline_of(pid)
         if "--window-id" not in args:

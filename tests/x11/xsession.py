@@ -166,6 +166,13 @@ def process_age(pid):
     return uptime - start_ticks / os.sysconf("SC_CLK_TCK")
 
 
+def cpu_seconds(pid):
+    """Processor time (user + system) the process has used so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def newest_frame(pid):
     """The highest frame number a process can have shown by now (one every 40 ms from its start)."""
     return int(process_age(pid) / FRAME_PERIOD) + 2
@@ -203,6 +210,17 @@ def catches(pid, sig):
     except OSError:
         pass
     return False
+
+
+def processes_where(exe, accept, timeout):
+    """Waits until live processes of `exe` pass accept(pid) (a process caught while it
+    starts or ends, whose details cannot be read, does not); returns those."""
+    def ok(pid):
+        try:
+            return accept(pid)
+        except (OSError, ValueError):
+            return False
+    return wait_until(lambda: [pid for pid in processes_of(exe) if ok(pid)], timeout)
 
 
 def environ_of(pid):
@@ -282,11 +300,20 @@ class Program:
         return (self.proc.returncode if ended else None), err, took
 
 
+def as_nobody_when_root(argv):
+    """A command line run as the user nobody when we are root (saver daemons run no programs as root)."""
+    if os.geteuid() == 0:
+        return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
+    return argv
+
+
 class Daemon:
     """The XScreenSaver daemon in a display, run as nobody, with only `programs`
-    (command lines) in its list; the program files are copied where nobody can run them."""
+    (command lines) in its list; the program files are copied where nobody can run them.
+    With `settings` False it starts as for a new user: no ~/.xscreensaver, the
+    system's defaults, and the copies' folder first in its PATH."""
 
-    def __init__(self, display, programs, program_files):
+    def __init__(self, display, programs, program_files, settings=True):
         self.display = display
         self.dir = tempfile.mkdtemp(prefix="corvane-xss-")
         os.chmod(self.dir, 0o755)
@@ -298,6 +325,18 @@ class Daemon:
             self.files[f] = copy
         self.home = os.path.join(self.dir, "home")
         os.mkdir(self.home)
+        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": "/usr/bin:/bin"}
+        if settings:
+            self.write_settings(programs)
+        else:
+            self.env["PATH"] = self.dir + ":" + self.env["PATH"]
+        self.as_nobody = os.geteuid() == 0
+        if self.as_nobody:
+            os.chown(self.home, NOBODY, NOBODY)
+        self.log = os.path.join(self.home, "log")
+        self.proc = None
+
+    def write_settings(self, programs):
         lines = [self.place(p) for p in programs]
 
         def entry(name, cmd):
@@ -307,22 +346,15 @@ class Daemon:
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("timeout: 0:30:00\ncycle: 0:00:00\nlock: False\nmode: one\nselected: 0\nsplash: False\n"
                     "fade: False\nunfade: False\ndpmsEnabled: False\nprograms: \\\n" + program_list + "\n")
+        if os.geteuid() == 0:
+            os.chown(os.path.join(self.home, ".xscreensaver"), NOBODY, NOBODY)
         with open("/etc/X11/app-defaults/XScreenSaver") as f:
             defaults = f.read()
         resource = "*programs: " + "".join(entry(name, cmd) for name, cmd in lines) + "\n"
         defaults = re.sub(r"^\*programs:.*?\n\s*\n", lambda m: resource + "\n", defaults, flags=re.S | re.M)
         with open(os.path.join(self.dir, "XScreenSaver"), "w") as f:
             f.write(defaults)
-        self.as_nobody = os.geteuid() == 0
-        if self.as_nobody:
-            for root, dirs, files in os.walk(self.home):
-                os.chown(root, NOBODY, NOBODY)
-                for name in files:
-                    os.chown(os.path.join(root, name), NOBODY, NOBODY)
-        self.log = os.path.join(self.home, "log")
-        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": "/usr/bin:/bin",
-                    "XFILESEARCHPATH": os.path.join(self.dir, "%N")}
-        self.proc = None
+        self.env["XFILESEARCHPATH"] = os.path.join(self.dir, "%N")
 
     def place(self, program):
         name, cmd = program
@@ -331,9 +363,7 @@ class Daemon:
         return name, cmd
 
     def user_argv(self, argv):
-        if self.as_nobody:
-            return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
-        return argv
+        return as_nobody_when_root(argv)
 
     def start(self):
         self.proc = subprocess.Popen(self.user_argv(["xscreensaver", "-no-splash", "-verbose", "--log", self.log]),
@@ -412,7 +442,7 @@ class XClient:
                                             ctypes.POINTER(_XVisualInfo)]
         self.x.XInternAtom.restype = ctypes.c_ulong
         self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        for name in ("XMapWindow", "XDestroyWindow"):
+        for name in ("XMapWindow", "XUnmapWindow", "XDestroyWindow"):
             getattr(self.x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
@@ -442,6 +472,11 @@ class XClient:
         self.x.XMapWindow(self.dpy, w)
         self.x.XSync(self.dpy, 0)
         return w
+
+    def map(self, window, shown=True):
+        """Maps (shown) or unmaps a window, of this client or another."""
+        (self.x.XMapWindow if shown else self.x.XUnmapWindow)(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
 
     def destroy(self, window):
         self.x.XDestroyWindow(self.dpy, window)
@@ -486,3 +521,48 @@ def report(results):
         failed += bool(problem)
     print("%d of %d checks failed" % (failed, len(results)))
     return 1 if failed else 0
+
+
+class MateSaver:
+    """MATE's screen saver in a display, as nobody (when root) with a HOME, a
+    D-Bus session bus and dconf settings of its own: one theme (a desktop
+    entry's id, "screensavers-<file name>"), no lock."""
+
+    def __init__(self, display, theme):
+        self.display = display
+        self.dir = tempfile.mkdtemp(prefix="corvane-mate-")
+        os.chmod(self.dir, 0o755)
+        self.as_nobody = os.geteuid() == 0
+        runtime = os.path.join(self.dir, "run")
+        os.mkdir(runtime, 0o700)
+        if self.as_nobody:
+            for d in (self.dir, runtime):
+                os.chown(d, NOBODY, NOBODY)
+        self.env = {"DISPLAY": display, "HOME": self.dir, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": runtime,
+                    "XDG_CONFIG_HOME": os.path.join(self.dir, "config"), "GSETTINGS_BACKEND": "dconf"}
+        self.bus = subprocess.Popen(self.user_argv(["dbus-daemon", "--session", "--nofork", "--print-address=1"]),
+                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
+        self.proc = None
+        for key, value in (("mode", "single"), ("themes", "['%s']" % theme), ("lock-enabled", "false")):
+            code, _, err = run(self.user_argv(["gsettings", "set", "org.mate.screensaver", key, value]), self.env)
+            if code != 0:
+                raise SystemExit("gsettings set %s: %s" % (key, err.strip()))
+
+    def user_argv(self, argv):
+        return as_nobody_when_root(argv)
+
+    def start(self):
+        self.proc = subprocess.Popen(self.user_argv(["mate-screensaver", "--no-daemon"]), env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: self.command("--query")[0] == 0, 20, 0.2):
+            raise SystemExit("mate-screensaver did not answer")
+
+    def command(self, *args):
+        return run(self.user_argv(["mate-screensaver-command"] + list(args)), self.env, timeout=20)
+
+    def stop(self):
+        for proc in (self.proc, self.bus):
+            if proc:
+                end_process(proc)
+        shutil.rmtree(self.dir, ignore_errors=True)

@@ -14,8 +14,13 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Arranges the teardown at exit (see Shutdown). Call first in WinMain.
+    // Arranges the teardown at exit (see Shutdown) and opens the connection
+    // to the window system where there is one (raising Exception when it
+    // cannot be had). Call first in WinMain or main.
     void Initialize();
+    // The code the program ends with once Run returns: 0, or 1 when the
+    // window system failed under it.
+    int ExitCode() const;
 
     // The title is the text of the application's own window and the caption
     // of its error boxes.

@@ -70,6 +70,11 @@ public:
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
+    // Whether what the window shows can be seen at all, as the window system
+    // last reported it: false while the window (or a window it is part of) is
+    // unmapped, hidden, minimised or fully covered. True where the system
+    // reports nothing.
+    bool CanBeSeen() const;
 
     // A window of another program (or null) that this form's window becomes
     // a child of; the window is made anew as such when next needed.

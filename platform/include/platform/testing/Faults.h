@@ -1,7 +1,8 @@
 // Failures the tests can inject into the platform layer: thread starts, thread
 // waits, timer arming, form windows, file writes and closes that fail as the
-// system would make them fail. Only the
-// test build of the platform (CORVANE_FAULT_INJECTION) has them; the program never does.
+// system would make them fail. Only programs linked with the platform's fault
+// points for tests (corvane_faults, which defines CORVANE_FAULT_INJECTION)
+// have them; the programs never do.
 #pragma once
 
 #ifndef CORVANE_FAULT_INJECTION
@@ -22,13 +23,5 @@ void FailWindowCreation(int skip, int count, bool foreign);
 void FailFileWrites(int skip, int count);
 void FailFileCloses(int skip, int count);
 void Reset();
-
-// Asked by the backends: true when this call is to fail.
-bool TakeThreadStartFault();
-bool TakeThreadWaitFault();
-bool TakeTimerArmingFault();
-bool TakeWindowCreationFault(bool& foreign);
-bool TakeFileWriteFault();
-bool TakeFileCloseFault();
 
 }  // namespace platform::faults

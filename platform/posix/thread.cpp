@@ -1,5 +1,5 @@
 // Threads on POSIX: one pthread per TThread, joined by WaitFor or the destructor.
-// Headless backend: POSIX only, no window system.
+// POSIX base (headless and X11 backends): POSIX only, no window system.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,11 +12,7 @@
 #include "platform/Fpu.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
-#ifdef CORVANE_FAULT_INJECTION
-#include "platform/testing/Faults.h"
-
-constexpr unsigned short kWindowsThreadStartControlWord = 0x027F;
-#endif
+#include "../common/fault_points.h"
 
 struct TThread::Native {
     pthread_t thread{};
@@ -27,12 +23,7 @@ struct TThread::Native {
 
 struct ThreadEntry {
     static void* Run(void* self) {
-#ifdef CORVANE_FAULT_INJECTION
-        // Tests: a new thread starts at 53-bit precision, as a thread that
-        // Windows creates does, not with its creator's x87 state (which a POSIX
-        // thread inherits): so the tests prove that every thread sets its own.
-        platform::SetX87ControlWord(kWindowsThreadStartControlWord);
-#endif
+        platform::faults::ThreadStarted();
         static_cast<TThread*>(self)->Run();
         return nullptr;
     }
@@ -62,11 +53,7 @@ void TThread::Start() {
     sigemptyset(&ending);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, s);
     pthread_sigmask(SIG_BLOCK, &ending, &before);
-#ifdef CORVANE_FAULT_INJECTION
     const int error = platform::faults::TakeThreadStartFault() ? EAGAIN : pthread_create(&thread, &attr, &ThreadEntry::Run, this);
-#else
-    const int error = pthread_create(&thread, &attr, &ThreadEntry::Run, this);
-#endif
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     pthread_attr_destroy(&attr);
     if (error != 0) {
@@ -97,10 +84,8 @@ bool platform::backend::InsideWorkerWait() { return false; }
 
 void TThread::WaitFor() {
     if (!FNative->started || FNative->joined) return;
-#ifdef CORVANE_FAULT_INJECTION
     if (platform::faults::TakeThreadWaitFault())
         throw EThread("Thread Error: " + SysErrorMessage(EDEADLK) + " (" + std::to_string(EDEADLK) + ")");
-#endif
     const int error = pthread_join(FNative->thread, nullptr);
     if (error != 0) throw EThread("Thread Error: " + SysErrorMessage(error) + " (" + std::to_string(error) + ")");
     FNative->joined = true;

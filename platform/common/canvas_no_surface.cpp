@@ -1,5 +1,5 @@
-// Canvases without a window system: there is no drawing surface, so text
-// drawing leaves the pixels as they are. Headless backend only.
+// Canvases of a backend that gives them no drawing surface (headless, X11):
+// text drawing leaves the pixels as they are. Portable: no operating-system header.
 #include "platform/Canvas.h"
 
 TCanvas::~TCanvas() = default;

@@ -1,5 +1,5 @@
 // Files, error texts, the command line and the module name on POSIX.
-// Headless backend: POSIX only, no window system.
+// POSIX base (headless and X11 backends): POSIX only, no window system.
 #include <sys/stat.h>
 #include <unistd.h>
 

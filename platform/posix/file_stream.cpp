@@ -1,6 +1,6 @@
 // File streams on POSIX. Windows opens these files without sharing; here an
 // exclusive advisory lock (flock) keeps two streams of the program off one file.
-// Headless backend: POSIX only.
+// POSIX base (headless and X11 backends): POSIX only, no window system.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,9 +8,7 @@
 #include <cerrno>
 
 #include "platform/FileStream.h"
-#ifdef CORVANE_FAULT_INJECTION
-#include "platform/testing/Faults.h"
-#endif
+#include "../common/fault_points.h"
 
 struct TFileStream::Native {
     int fd = -1;
@@ -42,12 +40,10 @@ bool TFileStream::Close() {
     if (FNative->fd < 0) return true;
     bool closed = ::close(FNative->fd) == 0;
     FNative->fd = -1;
-#ifdef CORVANE_FAULT_INJECTION
     if (platform::faults::TakeFileCloseFault()) {
         errno = EIO;
         closed = false;
     }
-#endif
     return closed;
 }
 
@@ -59,12 +55,10 @@ int TFileStream::Read(void* buffer, int count) {
 
 int TFileStream::Write(const void* buffer, int count) {
     if (FNative->fd < 0) return 0;
-#ifdef CORVANE_FAULT_INJECTION
     if (count > 0 && platform::faults::TakeFileWriteFault()) {
         errno = ENOSPC;
         return 0;
     }
-#endif
     const ssize_t n = ::write(FNative->fd, buffer, count < 0 ? 0 : static_cast<std::size_t>(count));
     return n < 0 ? 0 : static_cast<int>(n);
 }

@@ -1,5 +1,5 @@
 // The application object's window where the platform needs none: there is none.
-// Headless backend, and the X11 backend, whose window manager lists windows itself.
+// POSIX base: the window managers of X11 and Wayland list windows themselves.
 #include "../common/backend.h"
 
 namespace platform::backend {

@@ -1,0 +1,15 @@
+// Whether a form can be seen, on the headless backend, which keeps it as real
+// state (seen until told otherwise) that tests set as the window system would
+// report it. Headless backend only.
+#pragma once
+
+#include "platform/Forms.h"
+
+namespace platform::testing {
+
+// Why a window cannot be seen; the headless backend keeps one per form.
+enum class Unseen { None, Unmapped, Minimised, Covered, HostHidden };
+
+void SetFormUnseen(const TForm* form, Unseen reason);
+
+}  // namespace platform::testing

@@ -1,0 +1,76 @@
+// The pause decision on the headless double: a form that cannot be seen, for
+// each reason a window system gives, holds its engine's frames back through
+// TFramePause asking the form, and the first tick after it is seen again
+// renders. Headless backend only (its visibility is state the test sets).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AnimationState.h"
+#include "FramePause.h"
+#include "TCorvane.h"
+#include "platform/Forms.h"
+#include "platform/testing/Visibility.h"
+
+namespace {
+
+using platform::testing::SetFormUnseen;
+using platform::testing::Unseen;
+
+struct SeenForm : TForm {
+    SeenForm() : TForm(nullptr, "TSeenForm") {
+        Image1 = new TImage(this);
+        Image1->SetParent(this);
+        Image1->SetBounds(0, 0, 16, 12);
+        FinishConstruction();
+    }
+    TImage* Image1;
+};
+
+TEST(FormSeen, EveryReasonAFormCannotBeSeenPausesItsFramesUntilItIsSeenAgain) {
+    SeenForm form;
+    TCorvane engine(form.Image1, true);
+    engine.ResizeBitmap();
+    TFramePause pause(engine.Timer());
+    pause.SetSeenQuestion([&form] { return form.CanBeSeen(); });
+
+    EXPECT_TRUE(form.CanBeSeen()) << "seen until the window system says otherwise";
+    EXPECT_FALSE(pause.Paused());
+
+    const struct {
+        const char* what;
+        Unseen reason;
+    } cases[] = {
+        {"window unmapped", Unseen::Unmapped},
+        {"window minimised", Unseen::Minimised},
+        {"window fully covered", Unseen::Covered},
+        {"host window hidden", Unseen::HostHidden},
+    };
+    for (const auto& c : cases) {
+        corvane::SeekAnimationState(corvane::AnimationStateAtFrame(40));
+        SetFormUnseen(&form, c.reason);
+        EXPECT_FALSE(form.CanBeSeen()) << c.what;
+        EXPECT_TRUE(pause.Paused()) << c.what;
+        for (int k = 0; k < 5; ++k) engine.Timer()->Tick();
+        EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(40).phase)
+            << c.what << ": the animation went on while nobody could see it";
+        EXPECT_EQ(engine.Timer()->Interval(), 250u) << c.what << ": unseen, the question is asked a few times a second";
+
+        SetFormUnseen(&form, Unseen::None);
+        EXPECT_FALSE(pause.Paused()) << c.what;
+        engine.Timer()->Tick();
+        EXPECT_EQ(engine.Timer()->Interval(), 40u) << c.what;
+        EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(41).phase)
+            << c.what << ": the first tick once seen renders the next frame";
+    }
+
+    // The display off and the window unseen together: seen again, it still waits for the display.
+    SetFormUnseen(&form, Unseen::Covered);
+    pause.SetDisplayOn(false);
+    SetFormUnseen(&form, Unseen::None);
+    EXPECT_TRUE(pause.Paused());
+    pause.SetDisplayOn(true);
+    EXPECT_FALSE(pause.Paused());
+}
+
+}  // namespace
