@@ -8,10 +8,19 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Corvane")
-set(CPACK_PACKAGE_CONTACT "Corvane developers <corvane@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Corvane XE, a colour-cycling field pattern for XScreenSaver and Wayland")
-set(CPACK_PACKAGE_DESCRIPTION
-  "An animated, colour-cycling field pattern computed afresh for every pixel of every frame, in bands rendered by one thread per processor. Choose Corvane XE in the settings of XScreenSaver, or run corvane-wayland from an idle daemon such as swayidle or hypridle.")
+# The maintainer named in the package and its changelog: set it to the
+# address that answers for the package you ship.
+set(CORVANE_DEB_MAINTAINER "Corvane developers <maintainers@corvane.example>" CACHE STRING
+  "Maintainer of the Debian package: Name <address>")
+set(CPACK_PACKAGE_CONTACT "${CORVANE_DEB_MAINTAINER}")
+# The synopsis must not start with the package's name; the long description
+# is lines of at most 80 characters (CPack indents each by one space).
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated colour-cycling field pattern for XScreenSaver and Wayland")
+set(CPACK_PACKAGE_DESCRIPTION "Corvane XE fills the screen with an animated, colour-cycling field pattern,
+computed afresh for every pixel of every frame in bands rendered by one
+thread per processor. Choose Corvane XE in the settings of XScreenSaver or
+MATE's screen saver, or run corvane-wayland from an idle daemon such as
+swayidle or hypridle.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Only the programs and the description, whatever else the build installs.
@@ -26,6 +35,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # libxkbcommon0, libc6, libstdc++6, libgcc-s1).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver")
+
+# What Debian asks of every package: its copyright file (what the program
+# carries and under which licences) and its changelog, compressed to the
+# maximum and without a time stamp, in /usr/share/doc/corvane.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nf --keep ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(corvane_deb_doc ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  DESTINATION share/doc/corvane COMPONENT corvane)
 
 include(${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)

@@ -19,12 +19,12 @@ RowBand BandRows(std::int32_t height, std::int32_t k, std::int32_t n) {
     return RowBand{static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
-TCorvane::TCorvane(TImage* image, bool timerEnabled)
+TCorvane::TCorvane(TImage* image, bool timerEnabled, SettingsSource settings)
     : FThreadCount(TThread::ProcessorCount()),
       FImage(image),
       FIniFile(SettingsPathFor(Application->ExeName())),
       FTimerLink(std::make_shared<TCorvane*>(this)) {
-    LoadSettings();
+    if (settings == SettingsSource::File) LoadSettings();
     // The timer reaches the engine through a link that is cut when the engine
     // goes (or never comes to be), so a timer that outlives it ticks into nothing.
     try {

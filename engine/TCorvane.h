@@ -16,10 +16,14 @@
 
 class TCorvane {
 public:
-    // Reads the settings file and creates the animation timer, enabled or not.
-    // Raises EFOpenError when the settings file exists but cannot be opened,
-    // and EOutOfResources when the timer cannot be armed.
-    TCorvane(TImage* image, bool timerEnabled);
+    // Where the rotation flag comes from: the settings file beside the
+    // executable (Windows), or the caller's SetRotation (the Linux program,
+    // whose option is on its command line; the file is never touched).
+    enum class SettingsSource { File, Caller };
+    // Reads the settings file (from File) and creates the animation timer,
+    // enabled or not. Raises EFOpenError when the settings file exists but
+    // cannot be opened, and EOutOfResources when the timer cannot be armed.
+    TCorvane(TImage* image, bool timerEnabled, SettingsSource settings = SettingsSource::File);
     ~TCorvane();
     TCorvane(const TCorvane&) = delete;
     TCorvane& operator=(const TCorvane&) = delete;

@@ -3,10 +3,10 @@
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
 # xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
-# program), rpm and rpmlint (its RPM), libwayland and headless sway (the
-# Wayland program), wixl and msitools (the MSI), osslsigncode (signed
-# releases), and for the 32-bit runs multilib GCC, qemu-user and 32-bit Wine.
-# Does nothing when all is there.
+# program), lintian (its .deb), rpm and rpmlint (its RPM), libwayland and
+# headless sway (the Wayland program), wixl and msitools (the MSI),
+# osslsigncode (signed releases), and for the 32-bit runs multilib GCC,
+# qemu-user and 32-bit Wine. Does nothing when all is there.
 set -euo pipefail
 
 # 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
@@ -26,6 +26,8 @@ packages=(
   # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
   # headless sway, grim, wtype and swayidle for its tests.
   libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
+  # Debian's own checker of its .deb.
+  lintian
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.

@@ -27,13 +27,24 @@ for preset in native native-asan native-tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# The Linux program was built and tested with the native preset above (its
-# tests carry the label x11: under XScreenSaver in Xvfb, its .deb installed,
-# run in XScreenSaver and MATE's saver and removed again, its .rpm checked with
+# The Linux program was built and tested with the three presets above (its
+# tests carry the label x11: its backend and the program in Xvfb in all
+# three; in the plain one also under XScreenSaver, its .deb installed, run in
+# XScreenSaver and MATE's saver and removed again, its .rpm checked with
 # rpmlint); make sure it was not left out for want of Xlib.
-echo "== native: corvane, the Linux program for XScreenSaver"
-test -x build/native/shell-x11/corvane || { echo "corvane was not built (Xlib or MIT-SHM headers missing?)"; exit 1; }
-ctest --preset native -N -L x11 | tail -1
+echo "== corvane, the Linux program for XScreenSaver"
+for preset in native native-asan native-tsan; do
+  test -x "build/$preset/shell-x11/corvane" || { echo "$preset: corvane was not built (Xlib or MIT-SHM headers missing?)"; exit 1; }
+  x11_tests=$(ctest --preset "$preset" -N -L x11 | sed -n 's/^Total Tests: //p')
+  echo "$preset: ${x11_tests:-0} x11 tests"
+  [ "${x11_tests:-0}" -gt 0 ] || { echo "$preset: no x11 test was registered"; exit 1; }
+done
+# Its .deb (made by the x11_deb_package test) passes Debian's own checker:
+# no error, no warning.
+debs=(build/native/tests/x11/package/corvane_*.deb)
+[ -f "${debs[0]}" ] || { echo "no corvane .deb was made"; exit 1; }
+lintian --fail-on error,warning --tag-display-limit 0 "${debs[@]}"
+echo "lintian: ${debs[*]##*/} clean"
 # The same for the Wayland program (label wayland: on headless sway, run as
 # the user nobody, with grim screenshots and input from wtype and swaymsg).
 if [ -f shell-wayland/CMakeLists.txt ]; then

@@ -34,8 +34,9 @@ TFormX::TFormX(TComponent* owner) : TForm(owner, "TFormX") {
 }
 
 void TFormX::FormCreate(TObject*) {
-    Engine = new TCorvane(Image1, true);
-    // Linux keeps the choice on the command line, where XScreenSaver puts it.
+    // Linux keeps the choice on the command line, where XScreenSaver puts
+    // it, and reads no Corvane.ini.
+    Engine = new TCorvane(Image1, true, TCorvane::SettingsSource::Caller);
     Engine->SetRotation(Options.rotation);
     Pause = new TFramePause(Engine->Timer());
     Pause->SetSeenQuestion([this] { return CanBeSeen(); });

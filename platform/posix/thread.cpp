@@ -1,6 +1,7 @@
 // Threads on POSIX: one pthread per TThread, joined by WaitFor or the destructor.
 // POSIX base (headless and X11 backends): POSIX only, no window system.
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,7 +47,14 @@ void TThread::Start() {
     pthread_attr_init(&attr);
     if (selfFree) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t thread{};
+    // The signals that end the program are the main loop's to handle: a
+    // worker starts with them blocked (a new thread takes its creator's mask).
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, s);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int error = platform::faults::TakeThreadStartFault() ? EAGAIN : pthread_create(&thread, &attr, &ThreadEntry::Run, this);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     pthread_attr_destroy(&attr);
     if (error != 0) {
         FNative->started = false;

@@ -25,19 +25,28 @@ int shmCompletion = -1;
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t signalled = 0;
 volatile sig_atomic_t connected = 0;
+// The exit code of a signal that comes before the connection is made: 0
+// while the server is being reached, 1 once it could not be.
+volatile sig_atomic_t earlyExitCode = 0;
 
 std::set<Window> watched;
+// Windows no longer drawn into: a late error of a request to one (a put made
+// just before it went) is no news.
+std::set<Window> forgotten;
 bool windowLost = false;
 bool fatalError = false;
 std::map<const TForm*, Window> foreignWindows;
 
+// The innermost trap: the serial of its first request, and the first error
+// of a request from there on. Errors of earlier requests are not its own.
 int trapDepth = 0;
+unsigned long trapFirstRequest = 0;
 int trappedError = 0;
 
 void OnSignal(int) {
     // Still reaching the server (which may never answer): nothing is held
     // yet that needs releasing, so end here.
-    if (!connected) ::_exit(0);
+    if (!connected) ::_exit(earlyExitCode);
     signalled = 1;
     const char byte = 1;
     const int saved = errno;
@@ -49,7 +58,9 @@ void OnSignal(int) {
 // into means it has gone (its owner destroyed it), which ends the program
 // normally; anything else is reported in one line and ends it with code 1.
 int OnXError(Display* dpy, XErrorEvent* e) {
-    if (trapDepth > 0) {
+    // Serials grow by one per request; the difference keeps its order
+    // across the wrap of a 32-bit serial.
+    if (trapDepth > 0 && static_cast<long>(e->serial - trapFirstRequest) >= 0) {
         if (!trappedError) trappedError = e->error_code;
         return 0;
     }
@@ -57,6 +68,7 @@ int OnXError(Display* dpy, XErrorEvent* e) {
         windowLost = true;
         return 0;
     }
+    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && forgotten.count(e->resourceid)) return 0;
     if (fatalError) return 0;  // one line is enough
     char text[160] = "";
     XGetErrorText(dpy, e->error_code, text, sizeof text);
@@ -89,7 +101,10 @@ void OpenDisplay() {
     const char* name = std::getenv("DISPLAY");
     displayName = name ? name : "";
     display = XOpenDisplay(nullptr);
-    if (!display) throw Exception("cannot open display \"" + displayName + "\"");
+    if (!display) {
+        earlyExitCode = 1;
+        throw Exception("cannot open display \"" + displayName + "\"");
+    }
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnIOError);
     connected = 1;
@@ -117,11 +132,22 @@ Window ForeignWindowOf(const TForm* form) {
     return it == foreignWindows.end() ? 0 : it->second;
 }
 
-ErrorTrap::ErrorTrap() {
-    if (trapDepth++ == 0) trappedError = 0;
+ErrorTrap::ErrorTrap() : FOuterFirstRequest(trapFirstRequest), FOuterError(trappedError) {
+    // An error of an earlier request that arrives meanwhile (a put to a
+    // window that has just gone) takes the usual course: it is neither taken
+    // for the trapped requests' nor lost.
+    ++trapDepth;
+    trapFirstRequest = NextRequest(display);
+    trappedError = 0;
 }
 
-ErrorTrap::~ErrorTrap() { --trapDepth; }
+ErrorTrap::~ErrorTrap() {
+    // An inner trap's requests are the outer one's too.
+    const int inner = trappedError;
+    --trapDepth;
+    trapFirstRequest = FOuterFirstRequest;
+    trappedError = FOuterError ? FOuterError : inner;
+}
 
 int ErrorTrap::Sync() {
     XSync(display, False);
@@ -129,7 +155,9 @@ int ErrorTrap::Sync() {
 }
 
 void WatchWindow(Window window) { watched.insert(window); }
-void ForgetWindow(Window window) { watched.erase(window); }
+void ForgetWindow(Window window) {
+    if (watched.erase(window)) forgotten.insert(window);
+}
 void WindowDestroyed(Window window) {
     if (watched.count(window)) windowLost = true;
 }

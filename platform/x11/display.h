@@ -34,9 +34,10 @@ String WindowText(Window window);
 void UseForeignWindow(TForm* form, Window window);
 Window ForeignWindowOf(const TForm* form);
 
-// Collects the X errors of the requests made while it lives, instead of the
-// handler's usual course. Sync waits for the server and returns the first
-// error code seen (0 when none).
+// Collects the X errors of the requests made while it lives (by their serial
+// numbers), instead of the handler's usual course; errors of requests made
+// before it still take that course. Sync waits for the server and returns
+// the first error code of the trapped requests (0 when none).
 class ErrorTrap {
 public:
     ErrorTrap();
@@ -44,6 +45,10 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
     int Sync();
+
+private:
+    unsigned long FOuterFirstRequest;
+    int FOuterError;
 };
 
 // A window the program draws into: an error that says it no longer exists,

@@ -8,5 +8,7 @@ namespace platform::x11 {
 
 void DispatchEvent(XEvent& event);
 void PaintInvalidatedForms();
+// Whether a shown form waits to be painted.
+bool FormsInvalidated();
 
 }  // namespace platform::x11

@@ -22,6 +22,7 @@ namespace {
 struct FormWindow {
     Window window = 0;
     bool foreign = false;
+    Colormap colormap = 0;  // made for a window of our own on a non-default visual
     bool everInvalidated = false;  // nothing is painted before the first frame
     bool dirty = false;
     // What the server last reported: mapped (viewable, for a foreign window
@@ -107,7 +108,10 @@ struct FormWindows {
                 }
                 break;
             case ClientMessage:
-                if (static_cast<Atom>(event.xclient.data.l[0]) == InternAtom("WM_DELETE_WINDOW")) form->Close();
+                // The window manager's close request: WM_DELETE_WINDOW of the WM_PROTOCOLS message.
+                if (event.xclient.message_type == InternAtom("WM_PROTOCOLS") && event.xclient.format == 32 &&
+                    static_cast<Atom>(event.xclient.data.l[0]) == InternAtom("WM_DELETE_WINDOW"))
+                    form->Close();
                 break;
             case DestroyNotify:
                 platform::x11::WindowDestroyed(event.xdestroywindow.window);
@@ -158,20 +162,31 @@ void TForm::CreateHandle() {
         const int screen = DefaultScreen(dpy);
         const Window root = RootWindow(dpy, screen);
         XGetWindowAttributes(dpy, root, &attributes);
-        const platform::x11::PixelLayout layout = LayoutOrThrow(dpy, root, attributes);
         XSetWindowAttributes set{};
-        set.background_pixel = BlackPixel(dpy, screen);
+        unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
+        // A window of our own may take any visual: a 24-bit TrueColor one,
+        // with a colormap of its own, when the screen's default is not TrueColor.
+        XVisualInfo trueColor{};
+        if (attributes.visual->c_class != TrueColor && XMatchVisualInfo(dpy, screen, 24, TrueColor, &trueColor)) {
+            attributes.visual = trueColor.visual;
+            attributes.depth = trueColor.depth;
+            set.colormap = XCreateColormap(dpy, root, trueColor.visual, AllocNone);
+            mask |= CWColormap;
+            fw.colormap = set.colormap;
+        }
+        const platform::x11::PixelLayout layout = LayoutOrThrow(dpy, root, attributes);
+        // Black; pixel 0 is black in a TrueColor visual of our own.
+        set.background_pixel = fw.colormap ? 0 : BlackPixel(dpy, screen);
+        set.border_pixel = set.background_pixel;
         set.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | VisibilityChangeMask;
         const int width = FClientWidth > 0 ? FClientWidth : 1;
         const int height = FClientHeight > 0 ? FClientHeight : 1;
         fw.window = XCreateWindow(dpy, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &set);
+                                  attributes.depth, InputOutput, attributes.visual, mask, &set);
         XClassHint hint{const_cast<char*>("corvane"), const_cast<char*>("Corvane")};
         XSetClassHint(dpy, fw.window, &hint);
         Atom deleteWindow = InternAtom("WM_DELETE_WINDOW");
         XSetWMProtocols(dpy, fw.window, &deleteWindow, 1);
-        attributes.visual = DefaultVisual(dpy, screen);
-        attributes.depth = DefaultDepth(dpy, screen);
         attributes.width = width;
         attributes.height = height;
         fw.image = std::make_unique<platform::x11::WindowImage>(fw.window, attributes.visual, attributes.depth, layout);
@@ -194,6 +209,7 @@ void TForm::DestroyHandle() {
         platform::x11::ForgetWindow(it->second.window);
         it->second.image.reset();
         if (!it->second.foreign) XDestroyWindow(platform::x11::Connection(), it->second.window);
+        if (it->second.colormap) XFreeColormap(platform::x11::Connection(), it->second.colormap);
         Windows().erase(it);
     }
     FHandle = nullptr;
@@ -288,6 +304,12 @@ void PaintInvalidatedForms() {
                 fw.image->Put(image->Picture()->Bitmap(), image->Left(), image->Top(), image->Width(), image->Height());
         }
     }
+}
+
+bool FormsInvalidated() {
+    for (auto& [form, fw] : Windows())
+        if (fw.dirty && form->Visible()) return true;
+    return false;
 }
 
 }  // namespace platform::x11

@@ -1,7 +1,8 @@
-// Bitmap pixel memory in System V shared memory attached by the X server, or
-// on the heap. A segment is marked for removal as soon as both sides have it
-// attached, so it never outlives the process, however the process ends.
-// X11 backend only.
+// Bitmap pixel memory on the heap, moved into System V shared memory attached
+// by the X server when the bitmap is first shown: a bitmap resized in steps
+// (height, width, format) makes one segment, for the size it is shown at. A
+// segment is marked for removal as soon as both sides have it attached, so it
+// never outlives the process, however the process ends. X11 backend only.
 #include "pixel_store.h"
 
 #include <sys/ipc.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "../common/backend.h"
 #include "display.h"
@@ -17,8 +19,14 @@ namespace platform::x11 {
 
 namespace {
 
-// Attaches a fresh segment of `bytes` on both sides; false when that cannot be done.
-bool AttachSegment(TBitmap::Store* store, std::size_t bytes) {
+std::size_t StoreBytes(const TBitmap::Store* store) {
+    return static_cast<std::size_t>(store->width) * static_cast<std::size_t>(store->height) * 4;
+}
+
+// Moves the store's pixels into a fresh segment attached on both sides;
+// false (the pixels stay on the heap) when that cannot be done.
+bool AttachSegment(TBitmap::Store* store) {
+    const std::size_t bytes = StoreBytes(store);
     Display* dpy = Connection();
     const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) return false;
@@ -45,21 +53,31 @@ bool AttachSegment(TBitmap::Store* store, std::size_t bytes) {
         DisableShm();
         return false;
     }
+    std::memcpy(address, store->bits, bytes);
+    std::free(store->bits);
     store->bits = static_cast<std::uint32_t*>(address);
     store->shared = true;
     return true;
 }
 
+void DestroyImage(TBitmap::Store* store) {
+    if (!store->image) return;
+    store->image->data = nullptr;  // the pixels are the store's
+    XDestroyImage(store->image);
+    store->image = nullptr;
+}
+
 }  // namespace
 
 XImage* StoreImage(TBitmap::Store* store, Visual* visual, int depth) {
+    // First shown: the pixels go into shared memory, once.
+    if (!store->shared && !store->segmentTried && ShmUsable()) {
+        store->segmentTried = true;
+        if (AttachSegment(store)) DestroyImage(store);
+    }
     if (store->image && store->imageVisual == visual && store->imageDepth == depth) return store->image;
     Display* dpy = Connection();
-    if (store->image) {
-        store->image->data = nullptr;  // the pixels are the store's
-        XDestroyImage(store->image);
-        store->image = nullptr;
-    }
+    DestroyImage(store);
     char* data = reinterpret_cast<char*>(store->bits);
     XImage* image = store->shared
                         ? XShmCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, data, &store->segment,
@@ -82,11 +100,10 @@ XImage* StoreImage(TBitmap::Store* store, Visual* visual, int depth) {
 namespace platform::backend {
 
 TBitmap::Store* AllocatePixels(int width, int height, String& error) {
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     auto* store = new TBitmap::Store;
     store->width = width;
     store->height = height;
-    if (platform::x11::ShmUsable() && platform::x11::AttachSegment(store, bytes)) return store;
+    const std::size_t bytes = platform::x11::StoreBytes(store);
     void* bits = nullptr;
     if (posix_memalign(&bits, 64, bytes) != 0) {
         delete store;
@@ -99,10 +116,7 @@ TBitmap::Store* AllocatePixels(int width, int height, String& error) {
 
 void FreePixels(TBitmap::Store* store) {
     Display* dpy = platform::x11::Connection();
-    if (store->image) {
-        store->image->data = nullptr;
-        XDestroyImage(store->image);
-    }
+    platform::x11::DestroyImage(store);
     if (store->shared) {
         // The server lets go of the segment before any later request; our
         // side can detach now.

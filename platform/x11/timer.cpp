@@ -89,11 +89,14 @@ bool EndRequested() {
     return true;
 }
 
-// One round: events, due timers, paints. Returns without waiting.
+// One round: events, due timers, paints. Returns without waiting. Neither
+// a new frame nor a repaint (after Expose) touches the pixels while the
+// server may still be reading the last put.
 void OneRound() {
     HandleXEvents();
     if (EndRequested()) return;
-    if (PixelsFree(Clock::now())) FireDueTimers();
+    if (!PixelsFree(Clock::now())) return;
+    FireDueTimers();
     if (EndRequested()) return;
     platform::x11::PaintInvalidatedForms();
 }
@@ -129,9 +132,13 @@ void HandleMessage() {
     const auto now = Clock::now();
     Clock::time_point wake = Clock::time_point::max();
     for (TTimer::Native* t : armedTimers) wake = std::min(wake, t->due);
-    // A due tick waits for the server's word that it has read the last frame
-    // (the event wakes the poll), but not for ever.
-    if (wake <= now && platform::x11::WindowImage::PutPending()) wake = (putWaiting ? putSince : now) + kPutPatience;
+    // A due tick or a repaint waits for the server's word that it has read
+    // the last frame (the event wakes the poll), but not for ever.
+    if (platform::x11::WindowImage::PutPending()) {
+        const auto patience = (putWaiting ? putSince : now) + kPutPatience;
+        if (wake <= now) wake = patience;
+        else if (platform::x11::FormsInvalidated()) wake = std::min(wake, patience);
+    }
     pollfd fds[2] = {{platform::x11::SignalPipe(), POLLIN, 0}, {dpy ? ConnectionNumber(dpy) : -1, POLLIN, 0}};
     timespec timeout{};
     timespec* limit = nullptr;

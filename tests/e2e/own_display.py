@@ -13,34 +13,9 @@ import subprocess
 import time
 
 import corvane_e2e as e2e
+from x_server import start_server as _start_server
 
 WINESERVER = "/usr/lib/wine/wineserver"
-
-
-def _start_server(argv, env, timeout=30):
-    """Starts an X server that writes its own display number to a pipe
-    (-displayfd): no guessing, no race with the other servers on the machine."""
-    read, write = os.pipe()
-    proc = subprocess.Popen(argv + ["-displayfd", str(write)], env=env, pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    deadline = time.monotonic() + timeout
-    try:
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or proc.poll() is not None:
-                raise RuntimeError("%s did not come up" % argv[0])
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("%s did not say its display" % argv[0])
-            number += chunk
-    except Exception:
-        proc.kill()
-        proc.wait()
-        raise
-    finally:
-        os.close(read)
-    return proc, ":" + number.decode().strip()
 
 
 class OwnDisplay:

@@ -3,6 +3,7 @@
 // Portable; runs natively and under Wine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,17 @@ TEST(DpiAwareness, FinestDeclarationTheSystemAccepts) {
 }
 
 TEST(DpiAwareness, RecordsWhatWasTriedForTheReport) {
-    // The record holds every call in this process, the cases above included.
+    // The record holds every call in this process, in whatever order the
+    // tests ran: what this test adds is what it checks.
+    const std::string before = DpiDeclarationsTried();
+    const auto answers = [](bool accepted) { return std::function<bool()>([accepted] { return accepted; }); };
+    DeclareDpiAwareness(TDpiFunctions{answers(true), answers(true), {}, answers(true)});
+    DeclareDpiAwareness(TDpiFunctions{answers(false), answers(false), {}, answers(false)});
     const std::string tried = DpiDeclarationsTried();
-    EXPECT_NE(tried.find("per-monitor-v2 accepted"), std::string::npos) << tried;
-    EXPECT_NE(tried.find("per-monitor-v2 refused, per-monitor accepted"), std::string::npos) << tried;
+    ASSERT_EQ(tried.compare(0, before.size(), before), 0) << "earlier entries changed: " << tried;
+    EXPECT_EQ(tried.substr(before.size()), (before.empty() ? "" : ", ") +
+                                               std::string("per-monitor-v2 accepted, per-monitor-v2 refused, "
+                                                           "per-monitor refused, system-aware refused"));
     EXPECT_STREQ(DpiDeclarationName(ddNone), "none");
     EXPECT_STREQ(DpiDeclarationName(ddSystemAware), "system-aware");
 }

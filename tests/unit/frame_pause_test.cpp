@@ -86,8 +86,11 @@ TEST_F(PausedEngine, TicksWhileUnseenRenderNothingAndTheFirstTickAfterGoesOnFrom
         });
         EXPECT_TRUE(pause->Paused()) << c.what;
         for (int k = 0; k < 5; ++k) engine->Timer()->Tick();
-        // And through the message loop, as the system delivers ticks.
-        EXPECT_FALSE(PumpUntil([] { return false; }, std::chrono::milliseconds(400)));
+        // And through the message loop, as the system delivers ticks: with the
+        // display on a tick comes within 400 ms (and only asks), with it off none.
+        const int askedByHand = asked;
+        EXPECT_EQ(PumpUntil([&] { return asked > askedByHand; }, std::chrono::milliseconds(400)), c.displayOn)
+            << c.what << ": a tick through the loop " << (c.displayOn ? "never came" : "came with the display off");
         EXPECT_EQ(parent.invalidations, 0) << c.what;
         EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(40).phase) << c.what;
         EXPECT_EQ(Pixels(), shown) << c.what << ": the bitmap changed during the pause";
@@ -157,8 +160,17 @@ TEST_F(PausedEngine, AGoneTimerOrAGonePauseLeavesNothingDangling) {
     pause->SetDisplayOn(false);
     TTimer* timer = engine->Timer();
     delete timer;
+    // A timer made now often takes the gone one's memory: a pause that still
+    // held the old pointer would start it when the display comes on again, or
+    // when the pause goes.
+    auto fresh = std::make_unique<TTimer>(nullptr);
+    fresh->SetEnabled(false);
+    fresh->SetInterval(1000);
     pause->SetDisplayOn(true);  // a report after the timer went
     pause.reset();
+    EXPECT_FALSE(fresh->Enabled()) << "the pause started a timer that is not its own";
+    EXPECT_EQ(fresh->Interval(), 1000u);
+    fresh.reset();
     // TearDown must not delete the timer again.
     engine.reset();
     engine = std::make_unique<TCorvane>(&image, false);

@@ -23,11 +23,24 @@ DESCRIPTION = "/usr/share/xscreensaver/config/corvane.xml"
 WAYLAND_PROGRAM = "/usr/bin/corvane-wayland"
 DESKTOP_ENTRY = "/usr/share/applications/screensavers/corvane.desktop"
 SKIP = 77
-APT = ["apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q"]
+# Another apt may hold the lock for a while (other installs on the machine);
+# each apt run ends within APT_TIMEOUT whatever happens, both well inside
+# the test's own 900 s.
+APT = ["apt-get", "-o", "DPkg::Lock::Timeout=300", "-y", "-q"]
+APT_TIMEOUT = 360
+
+
+def apt(*args):
+    """(exit code, standard error or output); code None when apt did not end within APT_TIMEOUT."""
+    try:
+        p = subprocess.run(APT + list(args), capture_output=True, text=True, timeout=APT_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return None, "apt-get %s did not end within %d s" % (" ".join(args), APT_TIMEOUT)
+    return p.returncode, (p.stderr or p.stdout).strip()
 
 
 def installed():
-    p = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "corvane"], capture_output=True, text=True)
+    p = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "corvane"], capture_output=True, text=True, timeout=60)
     return "install ok installed" in p.stdout
 
 
@@ -63,7 +76,7 @@ def run_installed(frames):
         if problem:
             problems.append("installed, activated: " + problem)
         watch = xs.ExitWatch(pid)
-        subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": display.name}, check=True)
+        subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": display.name}, check=True, timeout=30)
         code, took = watch.result(10)
         if code != 0:
             problems.append("installed, after a key: exit %r" % (code,))
@@ -175,11 +188,10 @@ def main():
     frames = xs.Frames(frame_exe)
     results = []
     start = time.monotonic()
-    p = subprocess.run(APT + ["install", "--no-install-recommends", os.path.abspath(debs[0])],
-                       capture_output=True, text=True)
+    code, text = apt("install", "--no-install-recommends", os.path.abspath(debs[0]))
     try:
-        problem = None if p.returncode == 0 and installed() else "apt install ./%s: %s" % (
-            os.path.basename(debs[0]), (p.stderr or p.stdout).strip()[-300:])
+        problem = None if code == 0 and installed() else "apt install ./%s: %s" % (
+            os.path.basename(debs[0]), text[-300:])
         results.append(("apt install ./corvane_<version>_<arch>.deb (%.0f s)" % (time.monotonic() - start), problem))
         if not problem:
             missing = [f for f in (PROGRAM, DESCRIPTION, DESKTOP_ENTRY) if not os.path.isfile(f)]
@@ -203,11 +215,11 @@ def main():
                                 "; ".join(run_in_mate(frames))))
     finally:
         if installed():
-            r = subprocess.run(APT + ["remove", "corvane"], capture_output=True, text=True)
+            code, text = apt("remove", "corvane")
             left = [f for f in (PROGRAM, DESCRIPTION, DESKTOP_ENTRY, WAYLAND_PROGRAM) if os.path.exists(f)]
             results.append(("apt remove corvane takes the files away",
-                            None if r.returncode == 0 and not left and not installed()
-                            else "exit %d, left %s" % (r.returncode, left)))
+                            None if code == 0 and not left and not installed()
+                            else "exit %s, left %s: %s" % (code, left, text[-200:])))
         frames.remove()
     return xs.report(results)
 

@@ -4,10 +4,12 @@
 # and without MIT-SHM; how it ends: SIGTERM, SIGINT and SIGHUP within a frame
 # with code 0 and its shared memory gone, Esc, q and the window manager's
 # close request on its own window, its window destroyed under it, the display
-# gone (code 0, nothing on standard error); and bad options, window ids,
-# displays and visuals, and an engine that cannot be made (code 1, one line
+# gone (code 0, nothing on standard error); its own window on a screen whose
+# default visual is not TrueColor; a Corvane.ini beside it that it must not
+# read; and bad options, window ids, displays and visuals (code 1, one line
 # on standard error).
-# Usage: test_program.py CORVANE CORVANE_FRAME
+# Usage: test_program.py CORVANE CORVANE_FRAME   (CORVANE_FRAME "-": no frame
+# is compared, for sanitized builds, where finding the frame shown is too slow)
 import fcntl
 import os
 import shutil
@@ -28,12 +30,18 @@ def settle(pid, seconds=0.8):
     xs.wait_until(lambda: xs.process_age(pid) > seconds, 10)
 
 
+def shown(pid, timeout=20):
+    """Waits until the program has put a frame through shared memory (its
+    pixels move into a segment when first shown); returns its segments."""
+    return xs.wait_until(lambda: xs.shm_segments_of(pid), timeout)
+
+
 def check_signals(corvane, display, frames):
     problems = []
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         p = xs.Program([corvane, "--root"], display.env())
         settle(p.pid)
-        segments = xs.shm_segments_of(p.pid)
+        segments = shown(p.pid)
         if not segments:
             problems.append("%s: no shared memory in use on a local server" % sig.name)
         # Marked for removal from the start, so that no way of ending can leave them.
@@ -65,7 +73,9 @@ def check_signal_while_connecting(corvane):
     server.listen(4)
     try:
         p = xs.Program([corvane, "--root"], dict(os.environ, DISPLAY=":%d" % number))
-        time.sleep(0.5)
+        # It catches the signal before it reaches for the server.
+        xs.wait_until(lambda: p.proc.poll() is not None or xs.catches(p.pid, signal.SIGTERM), 10)
+        time.sleep(0.3)
         if p.proc.poll() is not None:
             return ["ended before the signal with %r: %r" % p.end(1)[:2]]
         start = time.monotonic()
@@ -109,6 +119,12 @@ def check_own_window(corvane, display, frames, x):
             if p.proc.poll() is not None:
                 problems.append("the key a ended the program")
         if closing == "close":
+            # WM_DELETE_WINDOW means closing only in the window manager's WM_PROTOCOLS message.
+            x.close_request(window, b"_CORVANE_TEST_MESSAGE")
+            time.sleep(0.3)
+            if p.proc.poll() is not None:
+                problems.append("a message of another type carrying WM_DELETE_WINDOW closed the window")
+                continue
             x.close_request(window)
         else:
             xs.run(["xdotool", "key", "--window", str(window), closing], {"DISPLAY": display.name})
@@ -123,6 +139,7 @@ def check_window_ids(corvane, display, frames, x):
         host = x.window(400, 300)
         p = xs.Program([corvane, "-window-id", form % host], display.env())
         settle(p.pid)
+        shown(p.pid)
         problem = frames.check(xs.screenshot(display.name, host), "on", xs.newest_frame(p.pid))
         if problem:
             problems.append("-window-id %s: %s" % (form, problem))
@@ -182,7 +199,7 @@ def check_display_gone(corvane):
 
 
 def check_bad_input(corvane, display):
-    unused = xs.free_display() + 7
+    unused = xs.free_display()
     deep16 = xs.Xvfb(size=(320, 200), depth=16)
     cases = [
         (["--bogus"], {}, "unknown option"),
@@ -215,29 +232,53 @@ def check_bad_input(corvane, display):
     return problems
 
 
-def check_no_engine(corvane, display):
-    """The engine cannot be made (the file it reads beside the program is held
-    by another process): one line, exit 1, no dark window left running."""
+def check_ignores_settings_file(corvane, display, frames):
+    """The option is on the command line alone: a Corvane.ini beside the
+    program, held by another process (so that it cannot be read) and saying
+    \"no rotation\", neither stops the program nor turns rotation off."""
     folder = tempfile.mkdtemp(prefix="corvane-held-")
     try:
         copy = os.path.join(folder, "corvane")
         shutil.copy2(corvane, copy)
         with open(os.path.join(folder, "Corvane.ini"), "wb") as held:
-            held.write(b"\1")
+            held.write(b"\0")
             held.flush()
             fcntl.flock(held, fcntl.LOCK_EX)
-            code, _, err = xs.run([copy, "--root"], display.env(), timeout=20)
-        lines = err.strip().splitlines()
-        if code != 1 or len(lines) != 1 or "Corvane.ini" not in lines[0]:
-            return ["without an engine: exit %s, standard error %r" % (code, err.strip()[:200])]
-        return []
+            p = xs.Program([copy, "--root"], display.env())
+            settle(p.pid)
+            if p.proc.poll() is not None:
+                code, err, _ = p.end(1)
+                return ["beside a Corvane.ini it cannot read: exit %s, standard error %r" % (code, err.strip()[:200])]
+            problem = frames.check(xs.screenshot(display.name), "on", xs.newest_frame(p.pid))
+            os.kill(p.pid, signal.SIGTERM)
+            problems = xs.ended_cleanly(p, END_TIMEOUT, "beside a held Corvane.ini")
+        return problems + (["beside a Corvane.ini saying no rotation: " + problem] if problem else [])
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def check_own_window_visual(corvane, frames):
+    """A screen whose default visual is DirectColor: the program's own window
+    takes a 24-bit TrueColor visual of its own and shows the frames."""
+    display = xs.Xvfb(extra=["-cc", "5"])  # room for the window's 960x600
+    try:
+        p = xs.Program([corvane], display.env())
+        window = xs.window_by_name(display.name, "Corvane XE")
+        if not window:
+            code, err, _ = p.end(1)
+            return ["own window on a DirectColor screen: no window (exit %s, %r)" % (code, err.strip()[:200])]
+        settle(p.pid)
+        problem = frames.check(xs.screenshot(display.name, window), "on", xs.newest_frame(p.pid))
+        os.kill(p.pid, signal.SIGTERM)
+        problems = ended_cleanly(p, END_TIMEOUT, "own window on a DirectColor screen")
+        return problems + (["own window on a DirectColor screen: " + problem] if problem else [])
+    finally:
+        display.stop()
+
+
 def main():
     corvane, frame_exe = sys.argv[1:3]
-    frames = xs.Frames(frame_exe)
+    frames = xs.Frames(None if frame_exe == "-" else frame_exe)
     display = xs.Xvfb()
     x = xs.XClient(display.name)
     results = []
@@ -245,14 +286,19 @@ def main():
         for name, check in [
             ("SIGTERM, SIGINT, SIGHUP end it within a frame with 0, shared memory gone; --root shows the frames",
              lambda: check_signals(corvane, display, frames) + check_signal_while_connecting(corvane)),
+            ("a Corvane.ini beside it, unreadable and saying no rotation, changes nothing",
+             # On the root, as the signals' check, before own windows paint it black again.
+             lambda: check_ignores_settings_file(corvane, display, frames)),
             ("own window: titled, frames, follows its size; Esc, q and the close request end it with 0",
              lambda: check_own_window(corvane, display, frames, x)),
+            ("own window on a screen whose default visual is not TrueColor: a TrueColor visual of its own",
+             lambda: check_own_window_visual(corvane, frames)),
             ("window ids: frames there, destroyed under it ends with 0; XSCREENSAVER_WINDOW first; 32-bit visual",
              lambda: check_window_ids(corvane, display, frames, x)),
             ("a server without MIT-SHM gets the same frames", lambda: check_without_shm(corvane, frames)),
             ("the display gone ends it with 0, silently", lambda: check_display_gone(corvane)),
-            ("bad options, window ids, displays, visuals, no engine: one line, exit 1",
-             lambda: check_bad_input(corvane, display) + check_no_engine(corvane, display)),
+            ("bad options, window ids, displays, visuals: one line, exit 1",
+             lambda: check_bad_input(corvane, display)),
         ]:
             results.append((name, "; ".join(check())))
     finally:

@@ -40,7 +40,7 @@ def saver_run(daemon, frames, exe, number, rotation, flag):
         return problems + ["corvane ended by itself"]
     watch = xs.ExitWatch(pid)
     start = time.monotonic()
-    subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": daemon.display}, check=True)
+    subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": daemon.display}, check=True, timeout=30)
     code, _ = watch.result(10)
     took = time.monotonic() - start
     if code != 0:
@@ -64,6 +64,8 @@ def settings_preview(daemon, frames, exe):
         if "--window-id" not in args:
             problems.append("the preview was started without --window-id: %s" % args)
         window = int(xs.environ_of(pid).get(b"XSCREENSAVER_WINDOW", b"0"), 0)
+        if not window:
+            return problems + ["the preview (pid %d, alive: %s) has no XSCREENSAVER_WINDOW" % (pid, xs.alive(pid))]
         _, info, _ = xs.run(["xwininfo", "-id", str(window)], {"DISPLAY": daemon.display})
         _, screen, _ = xs.run(["xdpyinfo"], {"DISPLAY": daemon.display})
         visual = info.split("Visual: ")[1].split()[0] if "Visual: " in info else "?"

@@ -19,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import test_saver  # noqa: E402  (the Windows saver's test: its frame finder, rotation off)
+import x_server  # noqa: E402
 
 FRAME_PERIOD = 0.040
 NOBODY = 65534
@@ -36,6 +37,7 @@ def wait_until(condition, timeout, step=0.05):
 
 
 def free_display():
+    """A display number no server holds now (for a test's own stand-in of a server)."""
     for n in range(160, 400):
         if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
             return n
@@ -55,21 +57,17 @@ def end_process(proc):
 
 
 class Xvfb:
-    """A virtual X display on a free number; depth 24 unless told otherwise."""
+    """A virtual X display on a number the server picks itself; depth 24 unless told otherwise."""
 
     def __init__(self, size=(1280, 800), depth=24, extra=()):
-        for _ in range(5):
-            self.number = free_display()
-            self.name = ":%d" % self.number
-            self.proc = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx%d" % (size + (depth,)),
-                                          "-nolisten", "tcp"] + list(extra),
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            # Ready when a client is answered (the socket comes before the server is).
-            if wait_until(lambda: self.proc.poll() is not None or subprocess.run(
-                    ["xdpyinfo", "-display", self.name], capture_output=True).returncode == 0, 20, 0.1) \
-                    and self.proc.poll() is None:
-                return
-        raise SystemExit("Xvfb did not start")
+        # The server takes a free number and says it once it answers clients:
+        # two tests starting servers at the same moment never share one.
+        try:
+            self.proc, self.name = x_server.start_server(
+                ["Xvfb", "-screen", "0", "%dx%dx%d" % (size + (depth,)), "-nolisten", "tcp"] + list(extra))
+        except RuntimeError as e:
+            raise SystemExit(str(e))
+        self.number = int(self.name[1:])
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items() if k != "XSCREENSAVER_WINDOW"}
@@ -165,7 +163,10 @@ class Frames:
 
     def match(self, shot, rotation, newest):
         """(the frame the screenshot shows or None, None when it is that frame
-        word for word or else what is wrong)."""
+        word for word or else what is wrong). Without a frame renderer (exe
+        None) nothing is compared."""
+        if self.exe is None:
+            return None, None
         k = self.find(shot, rotation, newest)
         if k is None:
             return None, "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
@@ -216,6 +217,18 @@ def processes_of(exe):
     return sorted(found)
 
 
+def catches(pid, sig):
+    """Whether the process has a handler of its own for the signal."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) >> (int(sig) - 1) & 1)
+    except OSError:
+        pass
+    return False
+
+
 def processes_where(exe, accept, timeout):
     """Waits until live processes of `exe` pass accept(pid) (a process caught while it
     starts or ends, whose details cannot be read, does not); returns those."""
@@ -258,6 +271,18 @@ def finish(proc, timeout):
     return ended, out, err, time.monotonic() - start
 
 
+def tracer_of(pid):
+    """The PID of the process tracing `pid` (0 when none, None when it is gone)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("TracerPid:"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return 0
+
+
 class ExitWatch:
     """The exit code of a process that is not our child, through strace."""
 
@@ -265,7 +290,11 @@ class ExitWatch:
         self.pid = pid
         self.proc = subprocess.Popen(["strace", "-q", "-e", "trace=none", "-e", "signal=none", "-p", str(pid)],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        time.sleep(0.3)  # attached
+        # Attached once the kernel names strace as the process's tracer (or
+        # strace gave up: the process is gone, or tracing is not allowed).
+        if not wait_until(lambda: tracer_of(pid) == self.proc.pid or self.proc.poll() is not None, 10, 0.01):
+            end_process(self.proc)
+            raise RuntimeError("strace did not attach to process %d within 10 s" % pid)
 
     def result(self, timeout):
         """(exit code or None, seconds waited); None when it did not end in time."""
@@ -369,9 +398,17 @@ class Daemon:
     def start(self):
         self.proc = subprocess.Popen(self.user_argv(["xscreensaver", "-no-splash", "-verbose", "--log", self.log]),
                                      env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        ok = wait_until(lambda: self.command("-time")[0] == 0, 20, 0.2)
-        if not ok:
-            raise SystemExit("the XScreenSaver daemon did not answer")
+        ok = wait_until(lambda: self.proc.poll() is not None or self.command("-time")[0] == 0, 20, 0.2)
+        if not ok or self.proc.poll() is not None:
+            why = "ended with %d" % self.proc.returncode if self.proc.poll() is not None else "did not answer in 20 s"
+            raise SystemExit("the XScreenSaver daemon %s; its log:\n%s" % (why, self.log_text()))
+
+    def log_text(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read()
+        except OSError as e:
+            return "(no log: %s)" % e
 
     def command(self, *args):
         return run(["xscreensaver-command"] + list(args), dict(self.env), timeout=20)
@@ -475,12 +512,13 @@ class XClient:
         self.x.XDestroyWindow(self.dpy, window)
         self.x.XSync(self.dpy, 0)
 
-    def close_request(self, window):
-        """WM_DELETE_WINDOW, as a window manager sends it when the close button is pressed."""
+    def close_request(self, window, message_type=b"WM_PROTOCOLS"):
+        """WM_DELETE_WINDOW, as a window manager sends it when the close button
+        is pressed (or the same word in a message of another type)."""
         e = _XEvent()
         e.xclient.type = 33  # ClientMessage
         e.xclient.window = window
-        e.xclient.message_type = self.x.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        e.xclient.message_type = self.x.XInternAtom(self.dpy, message_type, 0)
         e.xclient.format = 32
         e.xclient.data[0] = self.x.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", 0)
         self.x.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(e))
