@@ -1,13 +1,13 @@
-// corvane-wayland's forms and their shared animation. Sees the Wayland
-// backend's display header only.
+// corvane-wayland's forms and their shared animation. Sees no Wayland:
+// outputs and surfaces through the portable headers.
 #include "CorvaneWL.h"
 
 #include <vector>
 
 #include "platform/Application.h"
 
-using platform::wayland::SurfacePlan;
-using platform::wayland::SurfaceRole;
+using platform::SurfacePlan;
+using platform::SurfaceRole;
 
 WaylandOptions Options;
 
@@ -26,7 +26,7 @@ TFormW::TFormW(TComponent* owner) : TFormW(owner, WindowPlan()) {}
 
 TFormW::TFormW(TComponent* owner, const SurfacePlan& plan) : TForm(owner, "TFormW") {
     // How the surface is shown, before anything makes it.
-    platform::wayland::PlanSurface(this, plan);
+    platform::PlanSurface(this, plan);
     SetBorderStyle(bsSizeable);
     SetCaption(Application->Title());
     // A window of its own starts 16:10; a layer surface takes its output's size.
@@ -61,8 +61,8 @@ CorvaneOutputs::CorvaneOutputs(const WaylandOptions& options) : FOptions(options
 }
 
 CorvaneOutputs::~CorvaneOutputs() {
-    platform::wayland::OnOutputChanges(nullptr, nullptr);
-    platform::wayland::OnSaverInput(nullptr);
+    platform::OnOutputChanges(nullptr, nullptr);
+    platform::OnSaverInput(nullptr);
     delete FTimer;
     for (auto& [id, form] : FOutputForms) {
         form->BeforeDestruction();
@@ -80,17 +80,17 @@ void CorvaneOutputs::Start() {
         return;
     }
     if (FOptions.mode == WaylandOptions::Saver)
-        platform::wayland::OnSaverInput([this](platform::wayland::InputKind kind) {
-            const SaverEndRule::Input input = kind == platform::wayland::InputKind::Key      ? SaverEndRule::Key
-                                              : kind == platform::wayland::InputKind::Button ? SaverEndRule::Button
-                                                                                             : SaverEndRule::Motion;
+        platform::OnSaverInput([this](platform::InputKind kind) {
+            const SaverEndRule::Input input = kind == platform::InputKind::Key      ? SaverEndRule::Key
+                                              : kind == platform::InputKind::Button ? SaverEndRule::Button
+                                                                                    : SaverEndRule::Motion;
             if (FEndRule.Ends(input)) Application->Terminate();
         });
     // The outputs there now must take their surface, or the program ends with
     // the reason; one that comes later and cannot is reported, and the others go on.
-    for (const auto& output : platform::wayland::Outputs()) OutputAdded(output);
-    platform::wayland::OnOutputChanges(
-        [this](const platform::wayland::OutputInfo& o) {
+    for (const auto& output : platform::Outputs()) OutputAdded(output);
+    platform::OnOutputChanges(
+        [this](const platform::OutputInfo& o) {
             try {
                 OutputAdded(o);
             } catch (...) {
@@ -100,7 +100,7 @@ void CorvaneOutputs::Start() {
         [this](std::uint32_t id) { OutputRemoved(id); });
 }
 
-void CorvaneOutputs::OutputAdded(const platform::wayland::OutputInfo& output) {
+void CorvaneOutputs::OutputAdded(const platform::OutputInfo& output) {
     if (FOutputForms.count(output.id)) return;
     if (FOptions.mode == WaylandOptions::Background && !FOptions.output.empty() && output.name != FOptions.output)
         return;
@@ -124,8 +124,8 @@ void CorvaneOutputs::OutputRemoved(std::uint32_t id) {
 void CorvaneOutputs::Tick() {
     // One state for every surface that asked for a frame; it advances once.
     std::vector<TImage*> images;
-    if (FWindow && platform::wayland::WantsFrame(FWindow)) images.push_back(FWindow->Image1);
+    if (FWindow && platform::WantsFrame(FWindow)) images.push_back(FWindow->Image1);
     for (auto& [id, form] : FOutputForms)
-        if (platform::wayland::WantsFrame(form)) images.push_back(form->Image1);
+        if (platform::WantsFrame(form)) images.push_back(form->Image1);
     FEngine->RenderFrame(images);
 }

@@ -1,8 +1,8 @@
 // corvane-wayland's forms and the one animation they share: a form per
 // output (saver, background) or one window, each with an image at its own
 // size, and the engine that renders each 40 ms tick into every form the
-// compositor has asked a frame of. Sees the Wayland backend's display header
-// only, never a Wayland header.
+// compositor has asked a frame of. Sees no Wayland: outputs and surfaces
+// through the portable headers.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,14 @@
 #include "TCorvane.h"
 #include "WaylandOptions.h"
 #include "platform/Forms.h"
+#include "platform/OutputSurfaces.h"
 #include "platform/Timer.h"
-#include "wayland/display.h"
 
 class TFormW : public TForm {
 public:
     // Raises Exception, with a one-line message, when the compositor cannot
     // show such a surface (no layer shell for the saver and background).
-    TFormW(TComponent* owner, const platform::wayland::SurfacePlan& plan);
+    TFormW(TComponent* owner, const platform::SurfacePlan& plan);
     // The program's own window, as the options ask (for Application->CreateForm).
     explicit TFormW(TComponent* owner);
 
@@ -46,7 +46,7 @@ public:
     void Start();
 
 private:
-    void OutputAdded(const platform::wayland::OutputInfo& output);
+    void OutputAdded(const platform::OutputInfo& output);
     void OutputRemoved(std::uint32_t id);
     void Tick();
 

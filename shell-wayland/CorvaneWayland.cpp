@@ -1,15 +1,14 @@
 // corvane-wayland's entry: reads the options, connects to the compositor,
 // makes the surfaces and runs the loop until a key or the pointer ends the
 // saver, the window closes, a signal comes or the compositor goes away.
-// Errors are one line on standard error. Sees Wayland only through the
-// backend's display header.
+// Errors are one line on standard error. Sees no Wayland: the connection
+// opens in Application->Initialize.
 #include <cstdio>
 #include <vector>
 
 #include "CorvaneWL.h"
 #include "WaylandOptions.h"
 #include "platform/Application.h"
-#include "wayland/display.h"
 
 int main(int argc, char** argv) {
     const std::vector<String> args(argv + 1, argv + argc);
@@ -29,7 +28,6 @@ int main(int argc, char** argv) {
         Application->OnException = [](TObject*, const Exception& e) {
             std::fprintf(stderr, "corvane-wayland: %s\n", ErrorBoxText(e.Message()).c_str());
         };
-        platform::wayland::OpenDisplay();
         CorvaneOutputs outputs(Options);
         outputs.Start();
         Application->Run();
@@ -37,5 +35,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "corvane-wayland: %s\n", e.Message().c_str());
         return 1;
     }
-    return platform::wayland::ExitCode();
+    return Application->ExitCode();
 }

@@ -1,6 +1,6 @@
 // --install-xscreensaver and --uninstall-xscreensaver: the program's line put
 // into or taken out of the user's ~/.xscreensaver, the previous file kept
-// beside it, the new one written whole or not at all. POSIX files only: no X.
+// beside it, the new one written whole or not at all. Files only: no X.
 #pragma once
 
 #include <string>

@@ -49,8 +49,6 @@ OutputRecord* FirstOutput();
 // end quietly) or a protocol error came (one line, exit code 1).
 void ConnectionFailed();
 bool MustEnd();
-int SignalPipe();
-void DrainSignalPipe();
 
 // input.cpp: the seat's keyboard and pointer.
 void BindSeat(wl_seat* seat);

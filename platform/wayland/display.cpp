@@ -1,9 +1,8 @@
 // The compositor connection: the registry's globals, the outputs with their
-// scale and connector name, the signal pipe and why the program ends.
+// scale and connector name, and why the program ends (the signal pipe is
+// the POSIX base's).
 // Wayland backend only.
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "../posix/socket_loop.h"
 #include "connection.h"
 
 namespace platform::wayland {
@@ -24,18 +24,8 @@ std::vector<std::unique_ptr<OutputRecord>> outputs;
 std::function<void(const OutputInfo&)> outputAdded;
 std::function<void(std::uint32_t)> outputRemoved;
 
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t signalled = 0;
 bool connectionEnded = false;
 bool protocolError = false;
-
-void OnSignal(int) {
-    signalled = 1;
-    const char byte = 1;
-    const int saved = errno;
-    (void)!::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
 
 // An output is announced once, when its description is complete (and its
 // name known, where the compositor tells names through xdg-output).
@@ -171,13 +161,7 @@ OutputRecord* FirstOutput() {
 
 void OpenDisplay() {
     if (globals.display) return;
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+    platform::posix::CatchEndingSignals(false);
     // A compositor that goes away must not kill us on the next write.
     signal(SIGPIPE, SIG_IGN);
 
@@ -230,14 +214,7 @@ void ConnectionFailed() {
     // Anything else: the compositor has gone, and with it every output.
 }
 
-bool MustEnd() { return connectionEnded || signalled; }
+bool MustEnd() { return connectionEnded || platform::posix::Signalled(); }
 int ExitCode() { return protocolError ? 1 : 0; }
-int SignalPipe() { return signalPipe[0]; }
-
-void DrainSignalPipe() {
-    char buffer[64];
-    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-    }
-}
 
 }  // namespace platform::wayland

@@ -304,6 +304,10 @@ void TForm::InvalidateChild(TControl*) {
 
 void TForm::WndProc(TMessage& message) { message.Result = 0; }
 
+// A Wayland client is never told whether its surface can be seen: the
+// compositor withholds the frame callbacks of one it does not show instead.
+bool platform::backend::FormSeen(const TForm*) { return true; }
+
 namespace platform::wayland {
 
 void PlanSurface(TForm* form, const SurfacePlan& plan) { Plans()[form] = plan; }

@@ -1,18 +1,17 @@
-// The X connection, its error handlers, the watched windows and the signal
-// pipe. X11 backend only.
+// The X connection, its error handlers, the watched windows and why the
+// loop ends (the signal pipe is the POSIX base's). X11 backend only.
 #include "display.h"
 
 #include <X11/Xproto.h>
 #include <X11/extensions/XShm.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
+
+#include "../posix/socket_loop.h"
 
 namespace platform::x11 {
 
@@ -22,12 +21,6 @@ Display* display = nullptr;
 String displayName;
 bool shmUsable = false;
 int shmCompletion = -1;
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t signalled = 0;
-volatile sig_atomic_t connected = 0;
-// The exit code of a signal that comes before the connection is made: 0
-// while the server is being reached, 1 once it could not be.
-volatile sig_atomic_t earlyExitCode = 0;
 
 std::set<Window> watched;
 // Windows no longer drawn into: a late error of a request to one (a put made
@@ -42,17 +35,6 @@ std::map<const TForm*, Window> foreignWindows;
 int trapDepth = 0;
 unsigned long trapFirstRequest = 0;
 int trappedError = 0;
-
-void OnSignal(int) {
-    // Still reaching the server (which may never answer): nothing is held
-    // yet that needs releasing, so end here.
-    if (!connected) ::_exit(earlyExitCode);
-    signalled = 1;
-    const char byte = 1;
-    const int saved = errno;
-    (void)!::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
 
 // Errors are not Xlib's dump and exit: an error about a window that we draw
 // into means it has gone (its owner destroyed it), which ends the program
@@ -90,24 +72,18 @@ void OpenDisplay() {
     if (display) return;
     // The ending signals are caught first: one that comes while the server
     // is still being reached ends the program at once.
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+    platform::posix::CatchEndingSignals(true);
 
     const char* name = std::getenv("DISPLAY");
     displayName = name ? name : "";
     display = XOpenDisplay(nullptr);
     if (!display) {
-        earlyExitCode = 1;
+        platform::posix::ConnectionFailed();
         throw Exception("cannot open display \"" + displayName + "\"");
     }
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnIOError);
-    connected = 1;
+    platform::posix::SignalsEndTheLoop();
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
@@ -162,16 +138,8 @@ void WindowDestroyed(Window window) {
     if (watched.count(window)) windowLost = true;
 }
 
-bool MustEnd() { return windowLost || fatalError || signalled; }
+bool MustEnd() { return windowLost || fatalError || platform::posix::Signalled(); }
 int ExitCode() { return fatalError ? 1 : 0; }
-
-int SignalPipe() { return signalPipe[0]; }
-
-void DrainSignalPipe() {
-    char buffer[64];
-    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
-    }
-}
 
 bool ShmUsable() { return shmUsable; }
 void DisableShm() { shmUsable = false; }

@@ -61,9 +61,6 @@ void WindowDestroyed(Window window);
 // or an X error that the program cannot go on after (then the exit code is 1).
 bool MustEnd();
 int ExitCode();
-// The read end of the signal pipe; Drain empties it and notes the signal.
-int SignalPipe();
-void DrainSignalPipe();
 
 // Whether images go through shared memory (MIT-SHM on a local server).
 bool ShmUsable();

@@ -1,0 +1,141 @@
+// The timers, the signal pipe and the wait of the main thread's loop, for the
+// POSIX backends that wait on one connection. POSIX base; no window system's header.
+#include "socket_loop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "../common/backend.h"
+#include "platform/Application.h"
+#include "platform/SysUtils.h"
+
+using platform::posix::Clock;
+
+struct TTimer::Native {
+    TTimer* timer;
+    std::chrono::milliseconds interval;
+    Clock::time_point due;
+};
+
+namespace {
+
+// The timers of the program; the loop runs on the main thread only. Never
+// freed, so components destroyed at process exit can still disarm.
+std::vector<TTimer::Native*>& armedTimers = *new std::vector<TTimer::Native*>;
+bool quitPosted = false;
+
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t signalled = 0;
+volatile sig_atomic_t endAtOnce = 0;
+// The exit code of a signal that ends the process at once: 0 while the
+// window system is being reached, 1 once it could not be.
+volatile sig_atomic_t earlyExitCode = 0;
+
+void OnSignal(int) {
+    if (endAtOnce) ::_exit(earlyExitCode);
+    signalled = 1;
+    const char byte = 1;
+    const int saved = errno;
+    (void)!::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+namespace platform::posix {
+
+void FireDueTimers() {
+    const auto now = Clock::now();
+    std::vector<TTimer*> due;
+    for (TTimer::Native* t : armedTimers) {
+        if (t->due <= now) {
+            due.push_back(t->timer);
+            t->due += t->interval;
+            if (t->due <= now) t->due = now + t->interval;
+        }
+    }
+    for (TTimer* timer : due) {
+        // A handler may have disarmed or destroyed a later timer of this round.
+        const bool stillArmed = std::any_of(armedTimers.begin(), armedTimers.end(),
+                                            [&](TTimer::Native* t) { return t->timer == timer; });
+        if (stillArmed) timer->Tick();
+    }
+}
+
+Clock::time_point NextTimerDue() {
+    Clock::time_point next = Clock::time_point::max();
+    for (TTimer::Native* t : armedTimers) next = std::min(next, t->due);
+    return next;
+}
+
+bool QuitPosted() { return quitPosted; }
+
+void CatchEndingSignals(bool endsAtOnce) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
+    endAtOnce = endsAtOnce ? 1 : 0;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+void SignalsEndTheLoop() { endAtOnce = 0; }
+
+void ConnectionFailed() { earlyExitCode = 1; }
+
+bool Signalled() { return signalled != 0; }
+
+bool EndRequested(bool (*mustEnd)()) {
+    char buffer[64];
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    if (!mustEnd()) return false;
+    Application->Terminate();
+    return true;
+}
+
+bool WaitForInput(int connection, Clock::time_point wake) {
+    pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {connection, POLLIN, 0}};
+    timespec timeout{};
+    timespec* limit = nullptr;
+    if (wake != Clock::time_point::max()) {
+        const auto wait = std::max(Clock::duration::zero(), wake - Clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+        timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+        timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+        limit = &timeout;
+    }
+    const int ready = ::ppoll(fds, 2, limit, nullptr);
+    return ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+}  // namespace platform::posix
+
+namespace platform::backend {
+
+bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
+    const std::chrono::milliseconds period(interval);
+    native = new TTimer::Native{timer, period, Clock::now() + period};
+    armedTimers.push_back(native);
+    return true;
+}
+
+void DisarmTimer(TTimer::Native*& native) {
+    if (!native) return;
+    armedTimers.erase(std::remove(armedTimers.begin(), armedTimers.end(), native), armedTimers.end());
+    delete native;
+    native = nullptr;
+}
+
+void PostQuit() { quitPosted = true; }
+
+}  // namespace platform::backend
