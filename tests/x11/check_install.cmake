@@ -12,6 +12,7 @@ endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
 set(expected libexec/xscreensaver/corvane share/applications/screensavers/corvane.desktop
+  share/doc/corvane/changelog.gz share/doc/corvane/copyright
   share/xscreensaver/config/corvane.xml share/xscreensaver/hacks.conf.d/corvane.conf)
 if(WAYLAND)
   list(PREPEND expected bin/corvane-wayland)

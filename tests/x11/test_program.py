@@ -270,7 +270,7 @@ def check_own_window_visual(corvane, frames):
         settle(p.pid)
         problem = frames.check(xs.screenshot(display.name, window), "on", xs.newest_frame(p.pid))
         os.kill(p.pid, signal.SIGTERM)
-        problems = ended_cleanly(p, END_TIMEOUT, "own window on a DirectColor screen")
+        problems = xs.ended_cleanly(p, END_TIMEOUT, "own window on a DirectColor screen")
         return problems + (["own window on a DirectColor screen: " + problem] if problem else [])
     finally:
         display.stop()
