@@ -50,7 +50,13 @@ done
 
 echo "== Linux packages"
 cmake --preset native -B "$builds/native" -DCORVANE_BUILD_TESTS=OFF -DCORVANE_X11=ON >/dev/null
-cmake --build "$builds/native" -j "$jobs" --target corvane
+# What the Linux packages carry: the programs (corvane-wayland where the
+# build makes it) and the package's documents.
+targets=(corvane corvane_deb_doc)
+if cmake --build "$builds/native" --target help | grep -q '^[^ ]*corvane-wayland:'; then
+  targets+=(corvane-wayland)
+fi
+cmake --build "$builds/native" -j "$jobs" --target "${targets[@]}"
 rm -rf "$builds/native/cpack"
 cpack --config "$builds/native/CPackConfig.cmake" -B "$builds/native/cpack" >/dev/null
 if [ -f cmake/PackagingRpm.cmake ]; then
