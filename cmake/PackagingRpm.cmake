@@ -14,7 +14,7 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CORVANE_SAVER_DESCRIPTION}")
 set(CPACK_RPM_POST_INSTALL_SCRIPT_FILE ${PROJECT_SOURCE_DIR}/packaging/linux/rpm-refresh-hacks.sh)
 set(CPACK_RPM_POST_UNINSTALL_SCRIPT_FILE ${PROJECT_SOURCE_DIR}/packaging/linux/rpm-refresh-hacks.sh)
 # The system's folders belong to the system's packages.
-list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/libexec /usr/share/applications)
+list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/libexec /usr/share/applications /usr/share/man /usr/share/man/man1)
 
 # The drop-in goes into the RPM only: Debian's XScreenSaver has no such folder.
 install(FILES ${CORVANE_LISTING_OUT}/${CORVANE_SAVER_PROGRAM}.conf DESTINATION share/xscreensaver/hacks.conf.d

@@ -54,7 +54,7 @@ cmake --preset native -B "$builds/native" -DCORVANE_BUILD_TESTS=OFF -DCORVANE_X1
 # build makes it) and the package's documents.
 targets=(corvane corvane_deb_doc)
 if cmake --build "$builds/native" --target help | grep -q '^[^ ]*corvane-wayland:'; then
-  targets+=(corvane-wayland)
+  targets+=(corvane-wayland corvane_wayland_man)
 fi
 cmake --build "$builds/native" -j "$jobs" --target "${targets[@]}"
 rm -rf "$builds/native/cpack"

@@ -16,6 +16,8 @@ set(expected libexec/xscreensaver/corvane share/applications/screensavers/corvan
   share/xscreensaver/config/corvane.xml share/xscreensaver/hacks.conf.d/corvane.conf)
 if(WAYLAND)
   list(PREPEND expected bin/corvane-wayland)
+  list(APPEND expected share/man/man1/corvane-wayland.1.gz)
+  list(SORT expected)
 endif()
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed ${installed}, expected ${expected}")
