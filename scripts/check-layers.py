@@ -26,7 +26,7 @@ BACKEND_OS = {"win32": {"win32"}, "headless": {"posix"}, "x11": {"x11", "posix"}
 # to move behind portable calls into the win32 backend.
 PENDING = {
     "shell/Corvane.cpp", "shell/CorvaneU1.cpp", "shell/CorvaneU2.cpp", "shell/CorvaneU3.cpp",
-    "shell/DisplayPower.cpp", "shell/DpiAwarenessWin32.cpp",
+    "shell/DpiAwarenessWin32.cpp",
 }
 
 

@@ -33,13 +33,10 @@ TForm1::TForm1(TComponent* owner) : TForm(owner, "TForm1") {
 void TForm1::FormCreate(TObject*) {
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
     Engine = new TCorvane(Image1, true);
-    Pause = new TFramePause(Engine->Timer());
-    Display = new TDisplayPower(Pause);
+    Pause = new TFramePause(Engine->Timer(), this);
 }
 
 void TForm1::FormDestroy(TObject*) {
-    delete Display;
-    Display = nullptr;
     delete Pause;
     Pause = nullptr;
     delete Engine;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "DisplayPower.h"
 #include "FramePause.h"
 #include "TCorvane.h"
 #include "platform/Forms.h"
@@ -15,9 +14,9 @@ public:
 
     TImage* Image1;
     TCorvane* Engine = nullptr;
-    // No frames while the display is off: created with the engine, deleted before it.
+    // No frames while the display is off or the window cannot be seen:
+    // created with the engine, deleted before it.
     TFramePause* Pause = nullptr;
-    TDisplayPower* Display = nullptr;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);

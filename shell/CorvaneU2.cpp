@@ -48,14 +48,10 @@ void TForm2::FormCreate(TObject*) {
     HostWatch = new TTimer(this);
     HostWatch->SetInterval(250);
     HostWatch->SetOnTimer([this](TObject* s) { HostWatchTimer(s); });
-    Pause = new TFramePause(Engine->Timer());
-    Pause->SetSeenQuestion([host] { return HostWindowSeen(host); });
-    Display = new TDisplayPower(Pause);
+    Pause = new TFramePause(Engine->Timer(), this);
 }
 
 void TForm2::FormDestroy(TObject*) {
-    delete Display;
-    Display = nullptr;
     delete Pause;
     Pause = nullptr;
     delete Engine;

@@ -2,7 +2,6 @@
 // as large as it, showing the engine's frames. Windows only.
 #pragma once
 
-#include "DisplayPower.h"
 #include "FramePause.h"
 #include "TCorvane.h"
 #include "platform/Forms.h"
@@ -17,7 +16,6 @@ public:
     // No frames while the display is off or the host window is hidden or
     // minimised: created once the host is known, deleted before the engine.
     TFramePause* Pause = nullptr;
-    TDisplayPower* Display = nullptr;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);

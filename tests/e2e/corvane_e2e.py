@@ -132,6 +132,10 @@ class Probe(LineProgram):
     def windows(self, pid):
         return [Window(line) for line in self.ask("windows", pid)]
 
+    def message_windows(self, pid):
+        """The process's hidden message-only windows."""
+        return [Window(line) for line in self.ask("message-windows", pid)]
+
     def await_window(self, pid, cls, timeout_ms=15000):
         answer = self.one("await", pid, cls, patient_ms(timeout_ms))
         return None if answer == "timeout" else Window(answer)

@@ -1,22 +1,21 @@
 # No frames while nobody can see them, under Wine, by the processor time that
-# Linux counts for the Wine process of each program (/proc/PID/stat):
-#  - the preview in corvane-host (the shipped Corvane.scr): the host window
-#    hidden, then minimised: the preview's processor time stops growing; shown
-#    again: it grows again (frames again: this Wine does not draw a child
-#    window of another process, so the preview's picture cannot be read from
-#    the screen); closing it while paused ends it with exit code 0;
-#  - the display's power reports, which Wine never sends, delivered as the
-#    system would by the test build's seam (CorvaneFaults.scr, display_seam.cpp):
-#    the console's display state off and the monitor's power off pause the
-#    saver (picture and processor time stand still), on and dimmed resume it,
-#    a report about another setting changes nothing; a key press still ends a
-#    paused saver with exit code 0; the preview pauses and resumes likewise;
-#    the shipped Corvane.scr has none of the seam.
+# Linux counts for the Wine process of each program (/proc/PID/stat): the
+# preview in corvane-host (the shipped Corvane.scr): the host window hidden,
+# then minimised: the preview's processor time stops growing; shown again: it
+# grows again (frames again: this Wine does not draw a child window of another
+# process, so the preview's picture cannot be read from the screen); closing
+# it while paused ends it with exit code 0.
+# The display's power: Wine never sends its reports, and how the program turns
+# them into a pause is proven in process (the Windows backend's unit test and
+# the pause on the headless backend). Here the shipped saver and preview show
+# that they listen for the real ones: each has the hidden report window, named
+# after the setting the system agreed to report; the saver draws meanwhile
+# and a key press ends it with exit code 0.
 # Prints the processor time per minute, running and paused, of every case.
-# With --measure SECONDS it measures the saver and a 1280 x 800 preview for
-# that long in each state and prints only the figures.
+# With --measure SECONDS it measures a 1280 x 800 preview for that long in
+# each state and prints only the figures.
 # The saver covers the display and takes the keyboard: runs alone.
-# Usage: test_pause.py CORVANE_SCR CORVANE_FAULTS_SCR HOST_EXE PROBE_EXE [--measure SECONDS]
+# Usage: test_pause.py CORVANE_SCR HOST_EXE PROBE_EXE [--measure SECONDS]
 import os
 import shutil
 import sys
@@ -33,7 +32,10 @@ WINDOW = 2.0  # seconds of each measurement in the test
 SETTLE = 0.4  # seconds for a frame in flight to end after a change
 SCREEN = (1280, 800)
 SAVER_REGION = (440, 200, 840, 600)
-SEAM_VARIABLE = "CORVANE_TEST_DISPLAY"
+# The hidden window that receives the system's display power reports, and
+# the reports Wine agrees to send (it accepts the first the program asks for).
+REPORT_WINDOW = "TDisplayPowerWindow"
+REPORT_SOURCE = "console display state"
 
 
 def await_true(check, timeout=15.0):
@@ -116,51 +118,18 @@ def changing(region, work, samples=3, gap=0.3):
     return len(seen) > 1
 
 
-class Reports:
-    """Requests to the test build's display seam, each answered by its result."""
-
-    made = 0
-
-    def __init__(self, work):
-        # A file of its own for every program, so that none finds the last one's requests.
-        Reports.made += 1
-        self.path = os.path.join(work, "display-request-%d" % Reports.made)
-        self.sequence = 0
-
-    def env(self):
-        return {SEAM_VARIABLE: e2e.windows_path(self.path)}
-
-    def send(self, setting, value):
-        """The window procedure's result ("1" for TRUE), or what went wrong."""
-        self.sequence += 1
-        with open(self.path + ".tmp", "w") as f:
-            f.write("%d %s %d\n" % (self.sequence, setting, value))
-        os.replace(self.path + ".tmp", self.path)
-        done = self.path + ".done"
-        answer = []
-
-        def answered():
-            try:
-                with open(done) as f:
-                    answer[:] = f.read().split()
-            except OSError:
-                return False
-            return answer[:1] == [str(self.sequence)]
-
-        if not await_true(answered, 15):
-            return "no answer"
-        return answer[1]
-
-
-def host_hidden_or_minimised(scr, host_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480)):
-    """The shipped preview, paused by its host window hidden and minimised."""
+def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480)):
+    """The shipped preview, listening for the display's power, paused by its
+    host window hidden and minimised."""
     problems = []
     copy = e2e.SaverCopy(scr)
     host = e2e.Host(host_exe, copy.exe, outer)
+    probe = e2e.Probe(probe_exe)
     try:
         shown = host.preview()
         if shown is None:
             return ["host: no visible preview"]
+        problems += listens_for_display_power(probe, host.pid, "preview")
         clock = CpuClock(copy.exe)
         for command, expected in (("hide", "state hidden normal"), ("minimise", "state visible iconic")):
             running = clock.over(window)
@@ -188,102 +157,43 @@ def host_hidden_or_minimised(scr, host_exe, work, figures, window=WINDOW, outer=
         elif host.one("show") != "state visible normal":
             problems.append("host show after closing: not restored")
     finally:
+        probe.close()
         host.close()
         copy.remove()
     return problems
 
 
-def saver_display_reports(faults_scr, probe_exe, work, figures, window=WINDOW):
-    """The test build's saver paused and resumed by the display's power reports."""
+def listens_for_display_power(probe, pid, what):
+    """Problems unless the process has its report window, registered for the reports."""
+    found = [w for w in probe.message_windows(pid) if w.cls == REPORT_WINDOW]
+    if len(found) != 1:
+        return ["%s: %d display power report windows, expected 1" % (what, len(found))]
+    if found[0].text != REPORT_SOURCE:
+        return ["%s: the report window receives %r, expected %r" % (what, found[0].text, REPORT_SOURCE)]
+    return []
+
+
+def saver_listens(scr, probe_exe, work):
+    """The shipped saver listens for the display's power, draws, and ends on a key."""
     problems = []
-    copy = e2e.SaverCopy(faults_scr)
-    reports = Reports(work)
-    probe = e2e.Probe(probe_exe, extra_env=reports.env())
+    copy = e2e.SaverCopy(scr)
+    probe = e2e.Probe(probe_exe)
     try:
         e2e_run(["xdotool", "mousemove", "640", "400"], work)
         pid = probe.start(copy.exe, "/s")
         if probe.await_window(pid, "TForm1") is None:
             return ["saver: no window; windows %r" % probe.windows(pid)]
-        clock = CpuClock(copy.exe)
+        problems += listens_for_display_power(probe, pid, "saver")
         if not await_true(lambda: changing(SAVER_REGION, work, 2), 20):
-            return ["saver: the picture does not change at the start"]
-        # (setting, value, paused afterwards, what)
-        steps = [
-            ("console", 0, True, "console display off"),
-            ("console", 1, False, "console display on"),
-            ("monitor", 0, True, "monitor power off"),
-            ("console", 2, False, "console display dimmed"),
-            ("acdc", 0, False, "another setting (power source) reported"),
-        ]
-        running = clock.over(window)
-        for setting, value, paused, what in steps:
-            result = reports.send(setting, value)
-            if result != "1":
-                problems.append("saver, %s: the report was answered %r, expected TRUE (1)" % (what, result))
-            time.sleep(SETTLE)
-            if paused:
-                figures_what = "saver %dx%d, %s" % (SCREEN + (what,))
-                still = clock.over(window)
-                judge(problems, figures, figures_what, running, still)
-                if changing(SAVER_REGION, work, 2, 0.5):
-                    problems.append("saver, %s: the picture still changes" % what)
-            else:
-                if not changing(SAVER_REGION, work):
-                    problems.append("saver, %s: the picture does not change" % what)
-                running = clock.over(window)
-        # Input still ends a paused saver.
-        if reports.send("console", 0) != "1":
-            problems.append("saver: the last display-off report was not answered")
-        time.sleep(SETTLE)
+            problems.append("saver: the picture does not change")
         e2e_run(["xdotool", "key", "a"], work)
         code = probe.wait(pid)
         if code != 0:
-            problems.append("saver: key press while paused: exit code %r" % code)
+            problems.append("saver: key press: exit code %r" % code)
     finally:
         probe.close()
         copy.remove()
     return problems
-
-
-def preview_display_reports(faults_scr, host_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480)):
-    """The test build's preview paused and resumed by the console display state."""
-    problems = []
-    copy = e2e.SaverCopy(faults_scr)
-    reports = Reports(work)
-    env = e2e.wine_env()
-    env.update(reports.env())
-    host = e2e.Host(host_exe, copy.exe, outer, env=env)
-    try:
-        shown = host.preview()
-        if shown is None:
-            return ["preview display: no visible preview"]
-        clock = CpuClock(copy.exe)
-        running = clock.over(window)
-        if reports.send("console", 0) != "1":
-            problems.append("preview display off: not answered TRUE")
-        time.sleep(SETTLE)
-        paused = clock.over(window)
-        judge(problems, figures, "preview %dx%d, console display off" % outer[2:], running, paused)
-        if reports.send("console", 1) != "1":
-            problems.append("preview display on: not answered TRUE")
-        judge_resumed(problems, clock, window, running, "preview display on")
-        trouble = host.close_preview("preview display")
-        if trouble:
-            problems.append(trouble)
-    finally:
-        host.close()
-        copy.remove()
-    return problems
-
-
-def shipped_has_no_seam(scr, faults_scr):
-    def holds(path, text):
-        data = open(path, "rb").read()
-        return text.encode("ascii") in data or text.encode("utf-16-le") in data
-
-    if not holds(faults_scr, SEAM_VARIABLE):
-        return ["the test build lacks %s: the check of the shipped program proves nothing" % SEAM_VARIABLE]
-    return ["shipped %s holds %s" % (scr, SEAM_VARIABLE)] if holds(scr, SEAM_VARIABLE) else []
 
 
 def e2e_run(argv, work):
@@ -299,20 +209,16 @@ def main():
         at = args.index("--measure")
         measure = float(args[at + 1])
         del args[at:at + 2]
-    scr, faults_scr, host_exe, probe_exe = args[:4]
+    scr, host_exe, probe_exe = args[:3]
     work = tempfile.mkdtemp(prefix="corvane-pause-")
     figures = Figures()
-    problems = shipped_has_no_seam(scr, faults_scr)
+    problems = []
     try:
         if measure:
-            full = (0, 0) + SCREEN
-            problems += saver_display_reports(faults_scr, probe_exe, work, figures, measure)
-            problems += host_hidden_or_minimised(scr, host_exe, work, figures, measure, full)
-            problems += preview_display_reports(faults_scr, host_exe, work, figures, measure, full)
+            problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, measure, (0, 0) + SCREEN)
         else:
-            problems += host_hidden_or_minimised(scr, host_exe, work, figures)
-            problems += saver_display_reports(faults_scr, probe_exe, work, figures)
-            problems += preview_display_reports(faults_scr, host_exe, work, figures)
+            problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures)
+            problems += saver_listens(scr, probe_exe, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for line in figures.lines:

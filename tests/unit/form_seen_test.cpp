@@ -84,14 +84,23 @@ TEST(FormSeen, TheDisplaySwitchedOffStopsTheTimerUntilItComesBackAndTheListenerB
     Screen->OnDisplayPowerChange = [&](TObject*) { ++earlierListenerCalls; };
     {
         TFramePause pause(engine.Timer(), &form);
+        corvane::SeekAnimationState(corvane::AnimationStateAtFrame(40));
         SetDisplayPower(false);
         EXPECT_FALSE(Screen->DisplayOn());
         EXPECT_TRUE(pause.Paused());
         EXPECT_FALSE(engine.Timer()->Enabled()) << "display off: nothing at all runs";
+        // A tick already on its way when the display went off renders nothing either.
+        for (int k = 0; k < 3; ++k) engine.Timer()->Tick();
+        EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(40).phase)
+            << "the animation went on while the display was off";
         SetDisplayPower(false);  // a repeated report changes nothing
         SetDisplayPower(true);
         EXPECT_FALSE(pause.Paused());
         EXPECT_TRUE(engine.Timer()->Enabled());
+        EXPECT_EQ(engine.Timer()->Interval(), 40u) << "the timer runs at its own interval again";
+        engine.Timer()->Tick();
+        EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(41).phase)
+            << "the first tick once the display is on renders the next frame";
         EXPECT_EQ(earlierListenerCalls, 2) << "the listener set before the pause hears every change";
 
         // A pause made while the display is off starts paused.

@@ -192,6 +192,15 @@ bool Run(const std::vector<std::string>& f) {
             Say(SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &result) ? "result " + std::to_string(result)
                                                                                      : "error " + std::to_string(GetLastError()));
         }
+    } else if (c == "message-windows") {
+        // message-windows PID: the process's hidden message-only windows,
+        // which no enumeration of the desktop finds.
+        const DWORD pid = static_cast<DWORD>(std::strtoul(Field(f, 1).c_str(), nullptr, 10));
+        for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr));) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pid) Say(Describe(w));
+        }
     } else if (c == "describe") {
         Say(Describe(ToWindow(Field(f, 1))));
     } else if (c == "children") {
