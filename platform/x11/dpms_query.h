@@ -16,6 +16,8 @@ struct DpmsState {
 // off all count as off; a server that manages no power keeps it on.
 bool DisplayShows(const DpmsState& state);
 
+// dpms_query.cpp defines these two and nothing else: a test links its own in
+// their place, with a server of its own making.
 // Whether the server of the program's connection has DPMS and a screen whose
 // power it can switch. One round trip or two; false without a connection.
 bool DpmsAvailable();
