@@ -5,8 +5,10 @@
 # xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
 # program), lintian (its .deb), rpm and rpmlint (its RPM), libwayland and
 # headless sway (the Wayland program), wixl and msitools (the MSI),
-# osslsigncode (signed releases), and for the 32-bit runs multilib GCC,
-# qemu-user and 32-bit Wine. Does nothing when all is there.
+# osslsigncode (signed releases), for the 32-bit runs multilib GCC,
+# qemu-user and 32-bit Wine, and for the 64-bit ARM builds Debian's arm64
+# -cross libraries and the arm64 multiarch libraries the Linux programs link.
+# Does nothing when all is there.
 set -euo pipefail
 
 # 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
