@@ -38,8 +38,7 @@ void TFormX::FormCreate(TObject*) {
     // it, and reads no Corvane.ini.
     Engine = new TCorvane(Image1, true, TCorvane::SettingsSource::Caller);
     Engine->SetRotation(Options.rotation);
-    Pause = new TFramePause(Engine->Timer());
-    Pause->SetSeenQuestion([this] { return CanBeSeen(); });
+    Pause = new TFramePause(Engine->Timer(), this);
 }
 
 void TFormX::FormDestroy(TObject*) {

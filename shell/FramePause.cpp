@@ -2,6 +2,9 @@
 // Portable: no operating-system header, no window.
 #include "FramePause.h"
 
+#include "platform/Forms.h"
+#include "platform/Screen.h"
+
 namespace {
 // How often an unseen picture is asked whether it can be seen again.
 constexpr unsigned UnseenInterval = 250;
@@ -14,6 +17,8 @@ struct TFramePause::State {
     unsigned seenInterval = 0;  // the timer's own interval while slowed for an unseen picture
     bool attached = true;
     std::function<bool()> seen;
+    bool listening = false;          // this pause's handler is on Screen->OnDisplayPowerChange
+    TNotifyEvent previousPowerEvent; // the handler it took the place of, called after it
 
     bool Paused() const { return attached && (!displayOn || (seen && !seen())); }
 
@@ -51,7 +56,20 @@ TFramePause::TFramePause(TTimer* engineTimer) : FState(std::make_shared<State>()
     });
 }
 
+TFramePause::TFramePause(TTimer* engineTimer, const TForm* form) : TFramePause(engineTimer) {
+    State& s = *FState;
+    if (form) s.seen = [form] { return form->CanBeSeen(); };
+    s.previousPowerEvent = Screen->OnDisplayPowerChange;
+    s.listening = true;
+    Screen->OnDisplayPowerChange = [this, previous = s.previousPowerEvent](TObject* sender) {
+        SetDisplayOn(Screen->DisplayOn());
+        if (previous) previous(sender);
+    };
+    SetDisplayOn(Screen->DisplayOn());
+}
+
 TFramePause::~TFramePause() {
+    if (FState->listening) Screen->OnDisplayPowerChange = FState->previousPowerEvent;
     FState->attached = false;
     FState->seen = nullptr;
     try {

@@ -11,14 +11,21 @@
 
 #include "platform/Timer.h"
 
+class TForm;
+
 class TFramePause {
 public:
     // Puts itself between the engine's timer and the engine's tick handler.
     // The timer is re-armed with the same interval (EOutOfResources when the
     // system has no timer to give, as when the engine armed it).
     explicit TFramePause(TTimer* engineTimer);
+    // The same, following what the platform reports: the display's power
+    // (Screen->DisplayOn and its event) and whether `form`, the window that
+    // shows the frames, can be seen (TForm::CanBeSeen, asked at every tick).
+    TFramePause(TTimer* engineTimer, const TForm* form);
     // Leaves the timer ticking into the engine as if there were no pause;
     // the timer may already be gone (the application destroys it first).
+    // Stops listening to the display's power.
     ~TFramePause();
     TFramePause(const TFramePause&) = delete;
     TFramePause& operator=(const TFramePause&) = delete;

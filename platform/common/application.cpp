@@ -5,6 +5,7 @@
 #include "backend.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/Screen.h"
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
@@ -28,6 +29,7 @@ void TApplication::Initialize() {
     (void)ParamCount();
     std::atexit([] { Application->Shutdown(); });
     platform::backend::ConnectDisplay();
+    Screen->SetDisplayPowerSource(platform::backend::WatchDisplayPower());
 }
 
 int TApplication::ExitCode() const { return platform::backend::ExitCode(); }
@@ -54,6 +56,7 @@ void TApplication::FormCreated(TForm* form) {
 void TApplication::Shutdown() {
     if (FShutDown) return;
     FShutDown = true;
+    platform::backend::StopDisplayPower();
     if (FHandle) platform::backend::ShowApplicationWindow(FHandle, false);
     // Each form hides itself before its destroy event (TForm::BeforeDestruction).
     DestroyComponents();

@@ -41,6 +41,14 @@ bool FormSeen(const TForm* form);
 void ConnectDisplay();
 int ExitCode();
 
+// Starts listening for the system's reports of the display's power, each of
+// which the backend hands to Screen->DisplayPowerReported from its message
+// loop; returns which reports the system agreed to send, or "none". From
+// Application->Initialize, after ConnectDisplay. StopDisplayPower ends the
+// reports, from the application's teardown.
+const char* WatchDisplayPower();
+void StopDisplayPower();
+
 // Message loop of the calling thread.
 void ProcessMessages();
 void HandleMessage();

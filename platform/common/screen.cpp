@@ -1,4 +1,4 @@
-// The screen object's portable half: the display-change event.
+// The screen object's portable half: the display-change and display-power events.
 // No operating-system header.
 #include "backend.h"
 #include "platform/Application.h"
@@ -10,6 +10,17 @@ void TScreen::DisplayChanged() {
     if (!OnDisplayChange) return;
     try {
         OnDisplayChange(this);
+    } catch (...) {
+        Application->HandleException(this);
+    }
+}
+
+void TScreen::DisplayPowerReported(bool on) {
+    if (on == FDisplayOn) return;
+    FDisplayOn = on;
+    if (!OnDisplayPowerChange) return;
+    try {
+        OnDisplayPowerChange(this);
     } catch (...) {
         Application->HandleException(this);
     }

@@ -1,7 +1,8 @@
 // The pause decision on the headless double: a form that cannot be seen, for
-// each reason a window system gives, holds its engine's frames back through
-// TFramePause asking the form, and the first tick after it is seen again
-// renders. Headless backend only (its visibility is state the test sets).
+// each reason a window system gives, or a display switched off, holds its
+// engine's frames back through TFramePause following the form and the
+// screen, and the first tick after renders. Headless backend only (its
+// visibility and display power are state the test sets).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,10 +11,13 @@
 #include "FramePause.h"
 #include "TCorvane.h"
 #include "platform/Forms.h"
+#include "platform/Screen.h"
+#include "platform/testing/DisplayPower.h"
 #include "platform/testing/Visibility.h"
 
 namespace {
 
+using platform::testing::SetDisplayPower;
 using platform::testing::SetFormUnseen;
 using platform::testing::Unseen;
 
@@ -31,8 +35,7 @@ TEST(FormSeen, EveryReasonAFormCannotBeSeenPausesItsFramesUntilItIsSeenAgain) {
     SeenForm form;
     TCorvane engine(form.Image1, true);
     engine.ResizeBitmap();
-    TFramePause pause(engine.Timer());
-    pause.SetSeenQuestion([&form] { return form.CanBeSeen(); });
+    TFramePause pause(engine.Timer(), &form);
 
     EXPECT_TRUE(form.CanBeSeen()) << "seen until the window system says otherwise";
     EXPECT_FALSE(pause.Paused());
@@ -66,11 +69,43 @@ TEST(FormSeen, EveryReasonAFormCannotBeSeenPausesItsFramesUntilItIsSeenAgain) {
 
     // The display off and the window unseen together: seen again, it still waits for the display.
     SetFormUnseen(&form, Unseen::Covered);
-    pause.SetDisplayOn(false);
+    SetDisplayPower(false);
     SetFormUnseen(&form, Unseen::None);
     EXPECT_TRUE(pause.Paused());
-    pause.SetDisplayOn(true);
+    SetDisplayPower(true);
     EXPECT_FALSE(pause.Paused());
+}
+
+TEST(FormSeen, TheDisplaySwitchedOffStopsTheTimerUntilItComesBackAndTheListenerBeforeStillHears) {
+    SeenForm form;
+    TCorvane engine(form.Image1, true);
+    engine.ResizeBitmap();
+    int earlierListenerCalls = 0;
+    Screen->OnDisplayPowerChange = [&](TObject*) { ++earlierListenerCalls; };
+    {
+        TFramePause pause(engine.Timer(), &form);
+        SetDisplayPower(false);
+        EXPECT_FALSE(Screen->DisplayOn());
+        EXPECT_TRUE(pause.Paused());
+        EXPECT_FALSE(engine.Timer()->Enabled()) << "display off: nothing at all runs";
+        SetDisplayPower(false);  // a repeated report changes nothing
+        SetDisplayPower(true);
+        EXPECT_FALSE(pause.Paused());
+        EXPECT_TRUE(engine.Timer()->Enabled());
+        EXPECT_EQ(earlierListenerCalls, 2) << "the listener set before the pause hears every change";
+
+        // A pause made while the display is off starts paused.
+        SetDisplayPower(false);
+        TFramePause later(engine.Timer(), &form);
+        EXPECT_TRUE(later.Paused());
+        SetDisplayPower(true);
+    }
+    // Gone, the pauses leave the screen's event as they found it.
+    SetDisplayPower(false);
+    SetDisplayPower(true);
+    EXPECT_EQ(earlierListenerCalls, 6);
+    EXPECT_TRUE(engine.Timer()->Enabled());
+    Screen->OnDisplayPowerChange = nullptr;
 }
 
 }  // namespace
