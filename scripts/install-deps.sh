@@ -22,9 +22,10 @@ packages=(
   # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
   # for the exit codes of programs the daemon starts.
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
-  # MATE's screen saver and what runs it (a D-Bus session bus, dconf settings),
-  # desktop-file-validate, and rpmbuild and rpmlint for the RPM.
-  mate-screensaver dbus dbus-x11 dconf-gsettings-backend desktop-file-utils rpm rpmlint
+  # MATE's screen saver and what runs it (a D-Bus session bus, dconf settings
+  # and the gsettings command that sets them), desktop-file-validate, and
+  # rpmbuild and rpmlint for the RPM.
+  mate-screensaver dbus dbus-x11 dconf-gsettings-backend libglib2.0-bin desktop-file-utils rpm rpmlint
   # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
   # headless sway, grim, wtype and swayidle for its tests.
   libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
