@@ -25,8 +25,7 @@ BACKEND_OS = {"win32": {"win32"}, "headless": {"posix"}, "x11": {"x11", "posix"}
 # Files of the Windows shell that still reach the system directly; each is
 # to move behind portable calls into the win32 backend.
 PENDING = {
-    "shell/Corvane.cpp", "shell/CorvaneU1.cpp", "shell/CorvaneU2.cpp", "shell/CorvaneU3.cpp",
-    "shell/DisplayPower.cpp", "shell/DpiAwarenessWin32.cpp",
+    "shell/DisplayPower.cpp",
 }
 
 
