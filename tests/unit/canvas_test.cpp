@@ -16,7 +16,9 @@ constexpr std::uint32_t kBlack = 0, kWhite = 0x00FFFFFF, kGreen = 0x0000FF00;  /
 
 struct Drawn {
     int left = kWidth, right = -1;  // the columns where any pixel changed
+    int top = kHeight, bottom = -1; // the rows where any pixel changed
     int brushPixels = 0;            // pixels of the brush's colour
+    int untouchedInside = 0;        // pixels left black between those rows and columns
 };
 
 Drawn Draw(TBrushStyle style, TAlignment align, bool resizeFirst) {
@@ -42,8 +44,13 @@ Drawn Draw(TBrushStyle style, TAlignment align, bool resizeFirst) {
             if (word == kBlack) continue;
             if (i < d.left) d.left = i;
             if (i > d.right) d.right = i;
+            if (r < d.top) d.top = r;
+            if (r > d.bottom) d.bottom = r;
             if (word == kGreen) ++d.brushPixels;
         }
+    for (int r = d.top; r <= d.bottom; ++r)
+        for (int i = d.left; i <= d.right; ++i)
+            if ((static_cast<std::uint32_t*>(bitmap.ScanLine(r))[i] & 0x00FFFFFF) == kBlack) ++d.untouchedInside;
     return d;
 }
 
@@ -68,8 +75,15 @@ TEST(Canvas, TextFollowsTheBrushAndTheAlignment) {
         SCOPED_TRACE(c.what);
         const Drawn d = Draw(c.style, c.align, c.resizeFirst);
         ASSERT_LE(d.left, d.right) << "nothing drawn";
-        if (c.style == bsClear) EXPECT_EQ(d.brushPixels, 0);
-        else EXPECT_GT(d.brushPixels, 0);
+        // A clear brush leaves the black between the strokes; a solid one
+        // fills the whole box of the text with its colour.
+        if (c.style == bsClear) {
+            EXPECT_EQ(d.brushPixels, 0);
+            EXPECT_GT(d.untouchedInside, 0);
+        } else {
+            EXPECT_GT(d.brushPixels, 0);
+            EXPECT_EQ(d.untouchedInside, 0);
+        }
         switch (c.align) {
             case taLeftJustify: EXPECT_GE(d.left, kX); break;
             case taRightJustify: EXPECT_LT(d.right, kX); break;
