@@ -29,6 +29,12 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # corvane_<version>_<arch>.deb
+# The programs' architecture: this machine's (dpkg's answer) unless the
+# toolchain builds for another (arm64); Depends are then computed from that
+# architecture's libraries (its multiarch packages).
+if(CORVANE_DEB_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CORVANE_DEB_ARCHITECTURE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends from the libraries the programs link (libx11-6, libxext6, libwayland-client0,

@@ -1,15 +1,15 @@
 # 64-bit ARM Linux with clang and Debian's -cross libraries (libstdc++, libc and
 # libgcc for arm64): the engine, the headless platform, corvane-frame and the
-# unit tests as static aarch64 programs, run by CTest under qemu-aarch64.
+# unit tests as static aarch64 programs, run by CTest under qemu-aarch64; with
+# CORVANE_AARCH64_DYNAMIC the Linux programs and their arm64 .deb.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET aarch64-linux-gnu)
 set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
-# Static, except for the X11 program (CORVANE_AARCH64_DYNAMIC), which links the
-# arm64 Xlib of the multiarch system folders and runs with the -cross folder's
-# loader and C++ library (qemu's -L).
+# Static, except for the Linux programs (CORVANE_AARCH64_DYNAMIC), which link
+# the arm64 Xlib, libwayland and xkbcommon of the multiarch system folders.
 if(CORVANE_AARCH64_DYNAMIC)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")
 else()
@@ -22,5 +22,23 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The arm64 binutils' strip: the package's programs are stripped for their own architecture.
+set(CMAKE_STRIP /usr/bin/aarch64-linux-gnu-strip)
 # CORVANE_EMULATOR tells the tests that the processor is emulated (see the i686 toolchain).
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static -L /usr/aarch64-linux-gnu -E CORVANE_EMULATOR=qemu-aarch64)
+if(CORVANE_AARCH64_DYNAMIC)
+  # pkg-config answers with the arm64 libraries (wayland-scanner, a program of
+  # this machine, is named by the arm64 wayland-scanner.pc and runs here).
+  set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  set(CORVANE_TARGET_PKG_CONFIG ON)
+  set(CORVANE_DEB_ARCHITECTURE arm64)
+  # Run with the arm64 system's own loader and libraries (libc6:arm64 and the
+  # rest of the multiarch packages), as on an arm64 machine. Not with the
+  # -cross folder (qemu's -L): its loader is another build of glibc than the
+  # multiarch libc.so.6 that Xlib brings, and with the two mixed the first
+  # pthread_create never returns (the program draws nothing and, the ending
+  # signals being blocked around the thread's start, SIGTERM stays pending).
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static -E CORVANE_EMULATOR=qemu-aarch64)
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64-static -L /usr/aarch64-linux-gnu -E CORVANE_EMULATOR=qemu-aarch64)
+endif()

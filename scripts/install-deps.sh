@@ -5,8 +5,10 @@
 # xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
 # program), lintian (its .deb), rpm and rpmlint (its RPM), libwayland and
 # headless sway (the Wayland program), wixl and msitools (the MSI),
-# osslsigncode (signed releases), and for the 32-bit runs multilib GCC,
-# qemu-user and 32-bit Wine. Does nothing when all is there.
+# osslsigncode (signed releases), for the 32-bit runs multilib GCC,
+# qemu-user and 32-bit Wine, and for the 64-bit ARM builds Debian's arm64
+# -cross libraries and the arm64 multiarch libraries the Linux programs link.
+# Does nothing when all is there.
 set -euo pipefail
 
 # 32-bit execution by emulation: 32-bit Wine, qemu-user 10 and its Wine loader folder.
@@ -20,9 +22,10 @@ packages=(
   # The Linux program: Xlib and MIT-SHM, XScreenSaver for its tests, strace
   # for the exit codes of programs the daemon starts.
   libx11-dev libxext-dev xscreensaver xscreensaver-data strace
-  # MATE's screen saver and what runs it (a D-Bus session bus, dconf settings),
-  # desktop-file-validate, and rpmbuild and rpmlint for the RPM.
-  mate-screensaver dbus dbus-x11 dconf-gsettings-backend desktop-file-utils rpm rpmlint
+  # MATE's screen saver and what runs it (a D-Bus session bus, dconf settings
+  # and the gsettings command that sets them), desktop-file-validate, and
+  # rpmbuild and rpmlint for the RPM.
+  mate-screensaver dbus dbus-x11 dconf-gsettings-backend libglib2.0-bin desktop-file-utils rpm rpmlint
   # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
   # headless sway, grim, wtype and swayidle for its tests.
   libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
@@ -36,9 +39,13 @@ packages=(
   # run under qemu-aarch64-static. Not g++-aarch64-linux-gnu: it conflicts
   # with g++-multilib, which the 32-bit builds need.
   libstdc++-12-dev-arm64-cross libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu lld
-  # The X11 program for arm64: Xlib and MIT-SHM of the arm64 architecture,
-  # beside the amd64 ones (Debian multiarch; nothing of amd64 is replaced).
-  libx11-dev:arm64 libxext-dev:arm64
+  # The Linux programs for arm64: Xlib and MIT-SHM, libwayland and xkbcommon
+  # of the arm64 architecture beside the amd64 ones (Debian multiarch; nothing
+  # of amd64 is replaced; wayland-scanner stays this machine's, libwayland-bin).
+  # They run under qemu-aarch64 with the arm64 loader, libc and C++ library,
+  # which dpkg-shlibdeps also reads for the arm64 .deb's Depends.
+  libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64
+  libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it,
 # libmsi's introspection data lets the build set the MSI's summary.

@@ -72,9 +72,20 @@ cmake --preset linux-aarch64 -DCORVANE_REFERENCE_FRAME_TOOL="$root/build/native/
 cmake --build --preset linux-aarch64 -j "$jobs"
 echo "== linux-aarch64 build took $((SECONDS - stage_start)) s"
 ctest --preset linux-aarch64 -j "$jobs"
-# The X11 program for arm64 (preset linux-aarch64-x11, tests/x11/test_cross_program.py)
-# is not run here yet: under the emulator it did not show its first frame in
-# time on a loaded machine, nor end on SIGTERM (see the README).
+# The Linux programs for arm64 (dynamic, the arm64 multiarch libraries) under
+# the emulator: corvane on an x86 Xvfb and corvane-wayland on headless sway,
+# each showing the x86 build's frame word for word and ending on SIGTERM; their
+# arm64 .deb made, read (architecture, Depends, files as the amd64 one's) and
+# checked by lintian like the amd64 one.
+programs_start=$SECONDS
+cmake --preset linux-aarch64-programs -DCORVANE_REFERENCE_FRAME_TOOL="$root/build/native/tools/corvane-frame/corvane-frame" \
+  -DCORVANE_REFERENCE_DEB="$root/${debs[0]}" >/dev/null
+cmake --build --preset linux-aarch64-programs -j "$jobs"
+ctest --preset linux-aarch64-programs -j "$jobs"
+arm64_debs=(build/linux-aarch64-programs/tests/cross/package/corvane_*_arm64.deb)
+lintian --fail-on error,warning --tag-display-limit 0 "${arm64_debs[@]}"
+echo "lintian: ${arm64_debs[*]##*/} clean"
+echo "== linux-aarch64 programs took $((SECONDS - programs_start)) s"
 echo "== linux-aarch64 took $((SECONDS - stage_start)) s"
 
 echo "== win32 (i686, the shipped Corvane.scr, under 32-bit Wine on qemu-user)"

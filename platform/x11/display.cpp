@@ -130,6 +130,8 @@ int ErrorTrap::Sync() {
     return trappedError;
 }
 
+int ErrorTrap::ErrorSoFar() const { return trappedError; }
+
 void WatchWindow(Window window) { watched.insert(window); }
 void ForgetWindow(Window window) {
     if (watched.erase(window)) forgotten.insert(window);

@@ -45,6 +45,10 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
     int Sync();
+    // The first error code of the trapped requests that the server has
+    // answered so far (0 when none), without waiting: after a request with a
+    // reply, its own error is known once the reply call returns.
+    int ErrorSoFar() const;
 
 private:
     unsigned long FOuterFirstRequest;

@@ -6,11 +6,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 
 #include "../common/backend.h"
+#include "ancestors.h"
 #include "display.h"
 #include "form_windows.h"
 #include "pixel_layout.h"
@@ -25,14 +25,13 @@ struct FormWindow {
     Colormap colormap = 0;  // made for a window of our own on a non-default visual
     bool everInvalidated = false;  // nothing is painted before the first frame
     bool dirty = false;
-    // What the server last reported: mapped (viewable, for a foreign window
-    // when it was taken) and not fully covered.
+    // What the server last reported: mapped and not fully covered. The
+    // window also stops being viewable when a window that holds it is
+    // unmapped (a window manager's frame, the page of a settings program),
+    // of which the server tells the window nothing: those are watched too.
     bool mapped = true;
     bool covered = false;
-    // A foreign window also stops being viewable when a window it is part of
-    // is unmapped, which the server reports to nobody here: asked again at
-    // most this often.
-    std::chrono::steady_clock::time_point viewableAsked{};
+    platform::x11::AncestorWatch holders;
     std::unique_ptr<platform::x11::WindowImage> image;
 };
 
@@ -156,7 +155,9 @@ void TForm::CreateHandle() {
         // Size changes, destruction and exposure; input stays with the window's owner.
         XSelectInput(dpy, fw.window,
                      attributes.your_event_mask | StructureNotifyMask | ExposureMask | VisibilityChangeMask);
-        fw.mapped = attributes.map_state == IsViewable;
+        // Unviewable (a holder unmapped) is the holders' to say.
+        fw.mapped = attributes.map_state != IsUnmapped;
+        fw.holders.Watch(dpy, fw.window);
         fw.image = std::make_unique<platform::x11::WindowImage>(fw.window, attributes.visual, attributes.depth, layout);
     } else {
         const int screen = DefaultScreen(dpy);
@@ -268,18 +269,8 @@ void TForm::WndProc(TMessage& message) { message.Result = 0; }
 bool platform::backend::FormSeen(const TForm* form) {
     auto it = Windows().find(const_cast<TForm*>(form));
     if (it == Windows().end()) return true;
-    FormWindow& fw = it->second;
-    if (fw.foreign) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - fw.viewableAsked >= std::chrono::milliseconds(250)) {
-            fw.viewableAsked = now;
-            XWindowAttributes attributes{};
-            platform::x11::ErrorTrap trap;
-            const Status ok = XGetWindowAttributes(platform::x11::Connection(), fw.window, &attributes);
-            if (!trap.Sync() && ok) fw.mapped = attributes.map_state == IsViewable;
-        }
-    }
-    return fw.mapped && !fw.covered;
+    const FormWindow& fw = it->second;
+    return fw.mapped && fw.holders.AllMapped() && !fw.covered;
 }
 
 namespace platform::x11 {
@@ -287,10 +278,10 @@ namespace platform::x11 {
 void DispatchEvent(XEvent& event) {
     const Window target = event.xany.window;
     for (auto& [form, fw] : Windows()) {
-        if (fw.window == target) {
-            FormWindows::Dispatch(form, fw, event);
-            return;
-        }
+        const bool own = fw.window == target;
+        if (own) FormWindows::Dispatch(form, fw, event);
+        // Its reparenting, or news of a window that holds it.
+        if (fw.holders.Take(platform::x11::Connection(), fw.window, event) || own) return;
     }
 }
 

@@ -1,6 +1,7 @@
 # corvane renders nothing while its window cannot be seen: its own window
 # unmapped or fully covered by another window, and a window it draws into
-# (--window-id) unmapped. Its processor time (/proc/PID/stat) stops growing
+# (--window-id) unmapped, or a window it is part of unmapped (the settings
+# program of XScreenSaver showing another page). Its processor time (/proc/PID/stat) stops growing
 # next to its running rate, and grows again once the window is seen.
 # Usage: test_pause.py CORVANE
 import os
@@ -66,6 +67,17 @@ def main():
         time.sleep(1.5)
         results.append(("given window unmapped", check(program.pid, lambda: client.map(host, False),
                                                        lambda: client.map(host, True), "given window unmapped")))
+        xs.end_process(program.proc)
+
+        # The given window stays mapped; its parent goes, and with it the
+        # given window's viewability, of which it hears nothing itself.
+        page = client.window(800, 500)
+        preview = client.window(640, 400, x=40, y=40, parent=page)
+        program = xs.Program([corvane, "--window-id", str(preview)], display.env())
+        time.sleep(1.5)
+        results.append(("given window's parent unmapped", check(
+            program.pid, lambda: client.map(page, False), lambda: client.map(page, True),
+            "given window's parent unmapped")))
         xs.end_process(program.proc)
     finally:
         client.close()

@@ -1,7 +1,8 @@
 // The X11 backend against a real X server (run in Xvfb by in_xvfb.py): the
 // error trap takes only the errors of its own requests, a bitmap resized in
 // steps makes one shared-memory segment when it is first shown, and render
-// workers leave the ending signals to the main loop's thread. Sees the
+// workers leave the ending signals to the main loop's thread, and a server
+// without DPMS leaves the display's power unwatched. Sees the
 // backend's internal headers; no engine, no program.
 // GoogleTest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 
 #include "platform/Graphics.h"
 #include "platform/Thread.h"
+#include "common/backend.h"
 #include "x11/display.h"
+#include "x11/dpms_query.h"
 #include "x11/pixel_layout.h"
 #include "x11/window_image.h"
 
@@ -150,6 +153,16 @@ TEST_F(X11Backend, WorkersLeaveTheEndingSignalsToTheMainThread) {
         EXPECT_TRUE(sigismember(&worker.mask, s)) << "signal " << s << " can reach a worker";
         EXPECT_EQ(sigismember(&after, s), sigismember(&before, s)) << "the creator's mask changed for " << s;
     }
+}
+
+// Xvfb has no DPMS: the program asks nothing of it and says it hears nothing.
+TEST_F(X11Backend, ServerWithoutDpmsLeavesThePowerUnwatched) {
+    x11::DpmsState state;
+    EXPECT_FALSE(x11::DpmsAvailable());
+    EXPECT_FALSE(x11::ReadDpms(state));
+    EXPECT_STREQ(platform::backend::WatchDisplayPower(), "none");
+    platform::backend::StopDisplayPower();
+    EXPECT_EQ(x11::ExitCode(), 0) << "asking for DPMS was an error";
 }
 
 }  // namespace

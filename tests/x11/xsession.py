@@ -482,8 +482,9 @@ class XClient:
         if not self.dpy:
             raise SystemExit("cannot open display " + display)
 
-    def window(self, width, height, depth=None, x=0, y=0):
-        """A mapped top-level window on the default visual, or on a TrueColor visual of `depth`."""
+    def window(self, width, height, depth=None, x=0, y=0, parent=None):
+        """A mapped window on the default visual, or on a TrueColor visual of
+        `depth`: a top-level one, or a child of `parent`."""
         root = self.x.XDefaultRootWindow(self.dpy)
         attrs = _XSetWindowAttributes()
         mask = 0
@@ -497,7 +498,7 @@ class XClient:
             attrs.border_pixel = 0
             attrs.background_pixel = 0
             mask = (1 << 13) | (1 << 3) | (1 << 1)  # CWColormap | CWBorderPixel | CWBackPixel
-        w = self.x.XCreateWindow(self.dpy, root, x, y, width, height, 0, win_depth, 1, visual, mask,
+        w = self.x.XCreateWindow(self.dpy, parent or root, x, y, width, height, 0, win_depth, 1, visual, mask,
                                  ctypes.byref(attrs))
         self.x.XMapWindow(self.dpy, w)
         self.x.XSync(self.dpy, 0)
