@@ -13,6 +13,9 @@
 # - a shipped executable has address-space layout randomisation with its
 #   relocations kept (DYNAMIC_BASE, no RELOCS_STRIPPED), no-execute data
 #   (NX_COMPAT), and on x64 high-entropy addresses (HIGH_ENTROPY_VA);
+# - a shipped executable and every screen saver (.scr) is a program of the
+#   GUI subsystem: one of the console subsystem would open a console window
+#   beside the saver;
 # - every 32-bit executable is large-address-aware (PE characteristic 0x0020:
 #   under 64-bit Windows such a program keeps 2 GiB of address space instead
 #   of 4, too little for the bitmaps of large or several monitors).
@@ -70,6 +73,10 @@ while IFS= read -r -d '' exe; do
     done
     [ "$x64" = no ] || [[ "$flags " == *" HIGH_ENTROPY_VA "* ]] || fail "$exe lacks HIGH_ENTROPY_VA"
   fi
+  if [ "$is_shipped" = yes ] || [[ "$exe" == *.scr ]]; then
+    subsystem=$(echo "$headers" | sed -n 's/^Subsystem\s*\([0-9a-fA-F]*\).*$/\1/p')
+    [ "$((16#${subsystem:-0}))" -eq 2 ] || fail "$exe is not a program of the GUI subsystem (subsystem ${subsystem:-unknown})"
+  fi
   if [ "$x64" = no ] && [[ "$flags " != *" LARGE_ADDRESS_AWARE "* ]]; then
     fail "$exe is not large-address-aware"
   fi
@@ -78,5 +85,5 @@ if [ "$count" -eq 0 ]; then
   echo "no Windows executable found in $build_dir"
   exit 1
 fi
-[ "$status" -eq 0 ] && echo "$count executables in $build_dir: only Windows system DLLs imported; the shipped ones import none that could be planted and have their security flags; every 32-bit one large-address-aware"
+[ "$status" -eq 0 ] && echo "$count executables in $build_dir: only Windows system DLLs imported; the shipped ones import none that could be planted and have their security flags; the shipped ones and every .scr are GUI programs; every 32-bit one large-address-aware"
 exit "$status"

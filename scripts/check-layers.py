@@ -22,14 +22,6 @@ BACKENDS = ("win32", "headless", "x11", "wayland")
 # What each backend may include of the OS headers: its own system, and POSIX on POSIX.
 BACKEND_OS = {"win32": {"win32"}, "headless": {"posix"}, "x11": {"x11", "posix"}, "wayland": {"wayland", "posix"}}
 
-# Files of the Windows shell that still reach the system directly; each is
-# to move behind portable calls into the win32 backend.
-PENDING = {
-    "shell/Corvane.cpp", "shell/CorvaneU1.cpp", "shell/CorvaneU2.cpp", "shell/CorvaneU3.cpp",
-    "shell/DpiAwarenessWin32.cpp",
-}
-
-
 def layer_of(path):
     """The layer of a file, by its path relative to the root."""
     parts = path.split("/")
@@ -103,7 +95,7 @@ def main():
                 if not name.endswith((".h", ".cpp", ".c")):
                     continue
                 path = os.path.relpath(os.path.join(folder, name), ROOT).replace(os.sep, "/")
-                if layer_of(path) is None or path in PENDING:
+                if layer_of(path) is None:
                     continue
                 with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
                     found.extend(problems(path, f.read()))
@@ -112,7 +104,7 @@ def main():
     if found:
         print(f"check-layers: {len(found)} include(s) across layers")
         return 1
-    print(f"check-layers: every include stays in its layer ({len(PENDING)} Windows shell files still to move)")
+    print("check-layers: every include stays in its layer")
     return 0
 
 

@@ -1,21 +1,22 @@
 // The program entry: chooses the run mode, titles the application, creates
-// the one window of that mode and runs the message loop. Windows only.
-#include <windows.h>
-
+// the one window of that mode and runs the message loop. Sees only portable
+// headers; the command line comes from ParamStr, not from main's arguments.
 #include "CorvaneU1.h"
 #include "CorvaneU2.h"
 #include "CorvaneU3.h"
-#include "DpiAwareness.h"
 #include "RunMode.h"
 #include "SaverCovers.h"
+#include "platform/DpiAwareness.h"
 #include "platform/Forms.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+// A program of the GUI subsystem on Windows (no console): its C runtime
+// calls main all the same.
+int main() {
     const RunMode mode = SelectRunMode(ParamCount(), ParamStr(1));
     try {
         // The saver draws every physical pixel of the monitor: it says so before
         // any window exists. The preview and the dialog keep the system's default.
-        if (mode == rmSaver) DeclareSaverDpiAwareness();
+        if (mode == rmSaver) platform::DeclarePerMonitorDpiAwareness();
         Application->Initialize();
         Application->SetTitle("Corvane XE");
         switch (mode) {
@@ -36,5 +37,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             Application->ShowException(e);
         }
     }
-    return 0;
+    return Application->ExitCode();
 }

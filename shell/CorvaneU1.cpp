@@ -1,8 +1,6 @@
 // The full-screen saver window: its form description and its seven handlers.
-// Windows only (window units may use the system directly).
+// Sees only portable headers.
 #include "CorvaneU1.h"
-
-#include <windows.h>
 
 TForm1* Form1 = nullptr;
 std::int32_t MouseMoveCount = 0;
@@ -31,7 +29,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner, "TForm1") {
 }
 
 void TForm1::FormCreate(TObject*) {
-    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
+    Application->SetScreenSaverRunning(true);
     Engine = new TCorvane(Image1, true);
     Pause = new TFramePause(Engine->Timer(), this);
 }
@@ -41,7 +39,7 @@ void TForm1::FormDestroy(TObject*) {
     Pause = nullptr;
     delete Engine;
     Engine = nullptr;
-    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
+    Application->SetScreenSaverRunning(false);
 }
 
 void TForm1::FormResize(TObject*) {
@@ -49,7 +47,7 @@ void TForm1::FormResize(TObject*) {
     if (Engine) Engine->ResizeBitmap();
 }
 
-void TForm1::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
+void TForm1::FormShow(TObject*) { Application->HideTaskbarButton(); }
 
 void TForm1::FormKeyDown(TObject*, std::uint16_t&, TShiftState) { Close(); }
 

@@ -1,5 +1,5 @@
 // The full-screen saver window: borderless, topmost, maximised, one image
-// control showing the engine's frames; closes on input. Windows only.
+// control showing the engine's frames; closes on input. Sees only portable headers.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,8 @@
 // The preview window: its form description, its handlers and its message entry.
-// Windows only (window units may use the system directly).
+// Sees only portable headers; the host's window is reached through the platform.
 #include "CorvaneU2.h"
 
-#include <windows.h>
-
-#include <cstdint>
+#include "platform/ForeignWindow.h"
 
 TForm2* Form2 = nullptr;
 
@@ -28,12 +26,10 @@ TForm2::TForm2(TComponent* owner) : TForm(owner, "TForm2") {
 
 void TForm2::FormCreate(TObject*) {
     Engine = new TCorvane(Image1, true);
-    const int value = StrToInt(ParamStr(2));
-    // Window handles are 32-bit values, sign-extended on 64-bit Windows.
-    HWND host = reinterpret_cast<HWND>(static_cast<std::intptr_t>(value));
+    const TWindowHandle host = platform::WindowFromNumber(StrToInt(ParamStr(2)));
     // The handle comes from outside. When it names no window (0 among them)
     // there is nothing to show the preview in: end at once, showing nothing.
-    if (!IsWindow(host)) {
+    if (!platform::WindowExists(host)) {
         Application->SetShowMainForm(false);
         Application->Terminate();
         return;
@@ -41,10 +37,10 @@ void TForm2::FormCreate(TObject*) {
     FHost = host;
     SetParentWindow(host);
     WindowProc = [this](TMessage& message) { PreviewWndProc(message); };
-    RECT r{};
-    GetWindowRect(host, &r);
-    SetClientWidth(r.right - r.left);
-    SetClientHeight(r.bottom - r.top);
+    int width = 0, height = 0;
+    platform::GetWindowSize(host, width, height);
+    SetClientWidth(width);
+    SetClientHeight(height);
     HostWatch = new TTimer(this);
     HostWatch->SetInterval(250);
     HostWatch->SetOnTimer([this](TObject* s) { HostWatchTimer(s); });
@@ -63,19 +59,19 @@ void TForm2::FormResize(TObject*) {
     if (Engine) Engine->ResizeBitmap();
 }
 
-void TForm2::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
+void TForm2::FormShow(TObject*) { Application->HideTaskbarButton(); }
 
 void TForm2::PreviewWndProc(TMessage& message) {
-    if (message.Msg == WM_SYSCOMMAND) {
+    if (message.Msg == wmSysCommand) {
         Close();
         return;
     }
     // The form never destroys its own window while it listens here, so this
     // is the host taking the preview down with its window.
-    if (message.Msg == WM_DESTROY) Close();
+    if (message.Msg == wmDestroy) Close();
     WndProc(message);
 }
 
 void TForm2::HostWatchTimer(TObject*) {
-    if (!IsWindow(static_cast<HWND>(FHost))) Close();
+    if (!platform::WindowExists(FHost)) Close();
 }

@@ -1,5 +1,5 @@
 // The preview window: a borderless child of the screen-saver host's window,
-// as large as it, showing the engine's frames. Windows only.
+// as large as it, showing the engine's frames. Sees only portable headers.
 #pragma once
 
 #include "FramePause.h"

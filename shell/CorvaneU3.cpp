@@ -1,10 +1,8 @@
 // The settings dialog: its form description and its handlers.
-// Windows only (window units may use the system directly).
+// Sees only portable headers; the window in front is reached through the platform.
 #include "CorvaneU3.h"
 
-#include <windows.h>
-// The canvas method, not the system's macro for TextOutW.
-#undef TextOut
+#include "platform/ForeignWindow.h"
 
 TForm3* Form3 = nullptr;
 
@@ -76,8 +74,8 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, "TForm3") {
 }
 
 void TForm3::FormCreate(TObject*) {
-    OwnerWindow = GetForegroundWindow();
-    if (OwnerWindow) EnableWindow(OwnerWindow, FALSE);
+    OwnerWindow = platform::ForegroundWindow();
+    if (OwnerWindow) platform::EnableWindowInput(OwnerWindow, false);
     Engine = new TCorvane(Image1, false);
     // Ticking the box is a change of state: CheckBox1Click stores it back,
     // so any stored non-zero flag becomes exactly 1.
@@ -89,13 +87,13 @@ void TForm3::FormDestroy(TObject*) {
     delete Engine;
     Engine = nullptr;
     // The owner may have gone meanwhile; its handle then names nothing of ours to touch.
-    if (OwnerWindow && IsWindow(OwnerWindow)) {
-        EnableWindow(OwnerWindow, TRUE);
-        SetForegroundWindow(OwnerWindow);
+    if (OwnerWindow && platform::WindowExists(OwnerWindow)) {
+        platform::EnableWindowInput(OwnerWindow, true);
+        platform::ActivateWindow(OwnerWindow);
     }
 }
 
-void TForm3::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
+void TForm3::FormShow(TObject*) { Application->HideTaskbarButton(); }
 
 void TForm3::CheckBox1Click(TObject*) {
     if (Engine) Engine->SetRotation(CheckBox1->Checked());
@@ -124,9 +122,9 @@ void TForm3::DrawCredits() {
     font->SetName("Times New Roman");
     font->SetStyle(font->Style() | fsBold);
     font->SetSize(14);
-    HDC dc = canvas->Handle();
-    SetBkMode(dc, TRANSPARENT);
-    SetTextAlign(dc, TA_CENTER);
+    // The frame shows between the strokes; each line is centred on x.
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->SetTextAlign(taCenter);
     canvas->TextOut(x, 14, Application->Title());
     font->SetSize(10);
     canvas->TextOut(x, 60, CreditLines[0]);

@@ -1,6 +1,6 @@
 // The settings dialog: a live preview driven by its own timer with the title
 // and credits painted over each frame, the rotation option, OK and Cancel;
-// shown while the window that was in front is disabled. Windows only.
+// shown while the window that was in front is disabled. Sees only portable headers.
 #pragma once
 
 #include "TCorvane.h"

@@ -17,7 +17,7 @@ TApplication::~TApplication() { Shutdown(); }
 // units already gone. Initialize therefore registers Shutdown with atexit.
 // Handlers registered with atexit run in reverse order of registration,
 // interleaved with the destructors of static objects in reverse order of
-// construction; Initialize runs in WinMain, after every static object of
+// construction; Initialize runs in main, after every static object of
 // namespace scope is complete, so Shutdown runs before any of them is
 // destroyed. The platform's own lazily made statics (the argument list) are
 // made here too, for the same reason. The destructor's call is the fallback
@@ -48,6 +48,12 @@ TWindowHandle TApplication::Handle() {
     }
     return FHandle;
 }
+
+void TApplication::HideTaskbarButton() {
+    if (const TWindowHandle window = Handle()) platform::backend::ShowApplicationWindow(window, false);
+}
+
+void TApplication::SetScreenSaverRunning(bool running) { platform::backend::SetScreenSaverRunning(running); }
 
 void TApplication::FormCreated(TForm* form) {
     if (!FMainForm) FMainForm = form;

@@ -66,6 +66,10 @@ void SetApplicationWindowText(TWindowHandle window, const String& title);
 void ShowApplicationWindow(TWindowHandle window, bool show);
 void DestroyApplicationWindow(TWindowHandle window);
 
+// Sets the system-wide flag that says a screen saver runs (nothing where the
+// system has none).
+void SetScreenSaverRunning(bool running);
+
 // True while the calling thread waits for a worker and answers a message
 // that another thread or process sent meanwhile: a frame is being rendered,
 // and nothing may resize its bitmap now.

@@ -11,6 +11,8 @@ namespace platform::backend {
 
 void ConnectDisplay() { platform::wayland::OpenDisplay(); }
 int ExitCode() { return platform::wayland::ExitCode(); }
+// The compositor's idle daemon starts and ends the saver: there is no flag to set.
+void SetScreenSaverRunning(bool) {}
 
 }  // namespace platform::backend
 

@@ -81,6 +81,13 @@ void TCanvas::TextOut(int x, int y, const String& text) {
         FNative->fontVersion = FFont.Version();
     }
     SetTextColor(dc, static_cast<COLORREF>(FFont.Color() & 0x00FFFFFFu));
+    if (FBrush.Style() == bsClear) {
+        SetBkMode(dc, TRANSPARENT);
+    } else {
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, static_cast<COLORREF>(FBrush.Color() & 0x00FFFFFFu));
+    }
+    ::SetTextAlign(dc, TA_TOP | (FTextAlign == taCenter ? TA_CENTER : FTextAlign == taRightJustify ? TA_RIGHT : TA_LEFT));
     const std::wstring wide = platform::win32::Widen(text);
     ExtTextOutW(dc, x, y, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
     // The pixels are read and written directly next: let GDI finish first.

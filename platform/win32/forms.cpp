@@ -16,6 +16,8 @@
 #include "../common/fault_points.h"
 #include <new>
 
+static_assert(wmDestroy == WM_DESTROY && wmSysCommand == WM_SYSCOMMAND, "the portable message numbers are Windows'");
+
 namespace {
 
 // Posted to a form whose size changed while a frame was being rendered.

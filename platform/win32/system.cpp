@@ -12,7 +12,7 @@
 namespace {
 
 // The first code of the program to run, before any static object is made and
-// before WinMain: from here on no DLL is searched for beside the program or
+// before main: from here on no DLL is searched for beside the program or
 // in the current folder. (This file is in every program: the command line
 // comes from it.)
 __attribute__((constructor(101))) void RestrictLibrarySearchAtStart() {

@@ -1,13 +1,13 @@
 // Test build of the screen saver only (never shipped): at exit, writes to the
 // file named by CORVANE_TEST_DPI_REPORT which display-scaling declarations the
 // program tried and what awareness the system then gives its main thread.
-// Depends on the shell's declaration record; Windows only.
+// Depends on the platform's declaration record; Windows only.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "DpiAwareness.h"
+#include "platform/DpiAwareness.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Test build of the screen saver only (never shipped): arms a platform fault
-// named by CORVANE_TEST_FAULT before WinMain runs, so start-up and running
+// named by CORVANE_TEST_FAULT before main runs, so start-up and running
 // failures can be seen end to end. Depends on the platform's fault-injecting build.
 #include <cstdlib>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../shell/DpiAwareness.h"
+#include "platform/DpiAwareness.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ public:
 
     // Arranges the teardown at exit (see Shutdown) and opens the connection
     // to the window system where there is one (raising Exception when it
-    // cannot be had). Call first in WinMain or main.
+    // cannot be had). Call first in main.
     void Initialize();
     // The code the program ends with once Run returns: 0, or 1 when the
     // window system failed under it.
@@ -30,6 +30,18 @@ public:
     // The application's own hidden top-level window, made when first asked
     // for. It stands for the program on the taskbar; forms are owned by it.
     TWindowHandle Handle();
+    // Takes the program's button off the taskbar by hiding the application's
+    // window (making it first if need be), for a program whose one form is
+    // a full-screen saver, a preview inside another window or a dialog.
+    // Call from the main form's OnShow: Run shows the window just before.
+    // Nothing where the system has no such window (X11, Wayland, headless).
+    void HideTaskbarButton();
+
+    // Tells the system that a screen saver runs now (true) or no longer
+    // (false): on Windows the system-wide flag that other programs read
+    // (SPI_GETSCREENSAVERRUNNING). The headless double keeps the flag for
+    // tests; X11 and Wayland have none (their saver daemons know).
+    void SetScreenSaverRunning(bool running);
 
     // Constructs a form of class T owned by the application, stores it in
     // `reference`, and makes it the main form when it is the first one.

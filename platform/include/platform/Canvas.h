@@ -51,6 +51,28 @@ private:
     unsigned FVersion = 0;
 };
 
+// How the brush fills: bsSolid in its colour, bsClear not at all.
+enum TBrushStyle { bsSolid, bsClear };
+
+// The canvas's brush. Text is drawn on a box of the brush: a solid brush
+// fills the box around the characters with its colour, a clear one leaves
+// the pixels between the strokes as they are.
+class TBrush : public TObject {
+public:
+    TBrushStyle Style() const { return FStyle; }
+    void SetStyle(TBrushStyle style) { FStyle = style; }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color) { FColor = color; }
+
+private:
+    TBrushStyle FStyle = bsSolid;
+    TColor FColor = clWhite;
+};
+
+// Where the x of TextOut falls on the text: its left end, its right end or
+// its middle. The y is always the top of the text.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 class TBitmap;
 
 // A device context of the windowing system, opaque here. On Windows it is the
@@ -66,13 +88,17 @@ public:
     ~TCanvas() override;
 
     TFont* Font() { return &FFont; }
+    TBrush* Brush() { return &FBrush; }
+    // The alignment of TextOut's text on its x; taLeftJustify until set.
+    TAlignment TextAlign() const { return FTextAlign; }
+    void SetTextAlign(TAlignment align) { FTextAlign = align; }
 
-    // The drawing surface with the bitmap in it; settings made on it stay in
-    // force until the bitmap is resized. Null on a system without one.
+    // The drawing surface with the bitmap in it; it stays the same until the
+    // bitmap is resized. Null on a system without one.
     TCanvasHandle Handle();
 
-    // Draws text in the canvas's font and colour, placed by the surface's
-    // current alignment and background mode; the pixels change at once.
+    // Draws text in the canvas's font and colour on the brush (see TBrush),
+    // placed by the canvas's text alignment; the pixels change at once.
     void TextOut(int x, int y, const String& text);
 
     // The bitmap is about to let its pixels go: let go of them first.
@@ -83,5 +109,7 @@ public:
 private:
     TBitmap* FBitmap;
     TFont FFont;
+    TBrush FBrush;
+    TAlignment FTextAlign = taLeftJustify;
     Native* FNative = nullptr;
 };

@@ -25,6 +25,11 @@ struct TMessage {
 };
 using TWndMethod = std::function<void(TMessage& message)>;
 
+// The numbers of the messages a form's message entry point may look for
+// (those of Windows, where the window system sends them).
+constexpr unsigned wmDestroy = 0x0002;     // the window is being destroyed
+constexpr unsigned wmSysCommand = 0x0112;  // a command of the window menu, or the system's (close, screen saver)
+
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
 
 class TForm : public TWinControl {

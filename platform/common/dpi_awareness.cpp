@@ -1,6 +1,6 @@
-// The order in which the saver declares its display-scaling awareness.
+// The order in which a process declares its display-scaling awareness.
 // Portable: no operating-system header.
-#include "DpiAwareness.h"
+#include "platform/DpiAwareness.h"
 
 namespace {
 // Never destroyed: reports at exit may still read it.

@@ -1,9 +1,9 @@
-// The saver's display-scaling declaration on Windows: each declaring function
-// is looked up at run time, so the program starts on systems that lack it.
-// Windows only.
+// The display-scaling declaration on Windows: each declaring function is
+// looked up at run time, so the program starts on systems that lack it.
+// Win32 backend only.
 #include <windows.h>
 
-#include "DpiAwareness.h"
+#include "platform/DpiAwareness.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ F Lookup(HMODULE module, const char* name) {
 
 }  // namespace
 
-TDpiDeclaration DeclareSaverDpiAwareness() {
+TDpiDeclaration platform::DeclarePerMonitorDpiAwareness() {
     const HMODULE user32 = GetModuleHandleW(L"user32.dll");
     // shcore is not loaded by the program otherwise: loaded only when the
     // newer ways are missing, from the system folder only.

@@ -1,6 +1,6 @@
-// The saver's declaration of display-scaling awareness: which of the system's
-// ways to declare it is tried, in which order, and what was declared.
-// Portable: no operating-system header; the system's functions come in as callables.
+// The process's declaration of display-scaling awareness: which of the
+// system's ways to declare it is tried, in which order, and what was declared.
+// Portable header: no operating-system header; the system's functions come in as callables.
 #pragma once
 
 #include <functional>
@@ -37,7 +37,14 @@ const char* DpiDeclarationsTried();
 // The declaration's name as the README and the tests use it.
 const char* DpiDeclarationName(TDpiDeclaration declaration);
 
+namespace platform {
+
 // Declares the running process per-monitor aware (or the best the system
-// offers), looking the functions up at run time. Call before any window
-// exists. Windows builds only (DpiAwarenessWin32.cpp).
-TDpiDeclaration DeclareSaverDpiAwareness();
+// offers) through DeclareDpiAwareness, with the functions the system has.
+// Call before any window exists. On Windows the functions are looked up at
+// run time, so the program starts on systems that lack them; the other
+// window systems have no such declaration: there it declares nothing and
+// returns ddNone.
+TDpiDeclaration DeclarePerMonitorDpiAwareness();
+
+}  // namespace platform
