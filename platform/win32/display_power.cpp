@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../common/backend.h"
+#include "message_window.h"
 #include "platform/Screen.h"
 
 namespace {
@@ -57,17 +58,6 @@ LRESULT CALLBACK ReportWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterReportClass() {
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = ReportWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kClassName;
-        return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
-
 }  // namespace
 
 namespace platform::backend {
@@ -75,9 +65,8 @@ namespace platform::backend {
 const char* WatchDisplayPower() {
     if (reportWindow) return source;
     const auto registerFor = UserFunction<RegisterFunction>("RegisterPowerSettingNotification");
-    if (!registerFor || !RegisterReportClass()) return "none";
-    HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                  nullptr);
+    if (!registerFor) return "none";
+    HWND window = platform::win32::CreateMessageWindow(kClassName, ReportWindowProc);
     if (!window) return "none";
     // The system answers a registration at once with the current state.
     if ((registration = registerFor(window, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE))) {

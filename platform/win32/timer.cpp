@@ -5,6 +5,7 @@
 
 #include "../common/backend.h"
 #include "child_windows.h"
+#include "message_window.h"
 
 struct TTimer::Native {
     HWND window;
@@ -24,24 +25,12 @@ LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterTimerClass() {
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = TimerWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kClassName;
-        return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    return registered;
-}
-
 }  // namespace
 
 namespace platform::backend {
 
 bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
-    if (!RegisterTimerClass()) return false;
-    HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = platform::win32::CreateMessageWindow(kClassName, TimerWindowProc);
     if (!window) return false;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(timer));
     if (!SetTimer(window, kTimerId, interval, nullptr)) {
