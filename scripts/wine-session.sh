@@ -27,17 +27,29 @@ _wine_session_start() {
   CORVANE_WINESERVER="$(dirname "$CORVANE_WINE_LOADER")/wineserver"
   [ -x "$CORVANE_WINESERVER" ] || CORVANE_WINESERVER=/usr/lib/wine/wineserver
   export WINEPREFIX="$CORVANE_WINEPREFIX" WINEARCH=$CORVANE_WINEARCH WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display number itself and writes it once it takes
+  # clients (-displayfd): no number is guessed from lock files, which another
+  # server (another user's, another root's) need not have left where we look.
+  local number_file n=""
+  number_file=$(mktemp)
+  Xvfb -screen 0 1280x800x24 -nolisten tcp -displayfd 3 3>"$number_file" >/dev/null 2>&1 &
   CORVANE_XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+  for _ in $(seq 300); do
+    if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+      n=$(head -n 1 "$number_file")
+      break
+    fi
+    kill -0 "$CORVANE_XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
+  rm -f "$number_file"
+  if [ -z "$n" ]; then
+    echo "wine session: Xvfb did not come up within 30 s" >&2
+    kill "$CORVANE_XVFB_PID" 2>/dev/null || true
+    CORVANE_XVFB_PID=""
+    return 1
+  fi
+  export DISPLAY=":$n"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     "$CORVANE_WINE_LOADER" wineboot -i >/dev/null 2>&1 || true

@@ -106,8 +106,9 @@ def run_in_mate(frames):
     code, out, err = xs.run(["desktop-file-validate", DESKTOP_ENTRY], {"PATH": "/usr/bin:/bin"})
     problems = [] if code == 0 and "error:" not in out + err else ["desktop-file-validate: " + (out + err).strip()]
     display = xs.Xvfb()
-    mate = xs.MateSaver(display.name, "screensavers-corvane")
+    mate = None
     try:
+        mate = xs.MateSaver(display.name, "screensavers-corvane")
         mate.start()
         mate.command("--activate")
         pids = xs.wait_until(lambda: xs.processes_of(PROGRAM), 15)
@@ -129,7 +130,8 @@ def run_in_mate(frames):
             problems.append("the saver is still active after a key")
         problems += ["preferences: " + p for p in mate_preview(mate, frames)]
     finally:
-        mate.stop()
+        if mate:
+            mate.stop()
         display.stop()
     return problems
 

@@ -575,10 +575,14 @@ class MateSaver:
                                     env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
         self.proc = None
-        for key, value in (("mode", "single"), ("themes", "['%s']" % theme), ("lock-enabled", "false")):
-            code, _, err = run(self.user_argv(["gsettings", "set", "org.mate.screensaver", key, value]), self.env)
-            if code != 0:
-                raise SystemExit("gsettings set %s: %s" % (key, err.strip()))
+        try:
+            for key, value in (("mode", "single"), ("themes", "['%s']" % theme), ("lock-enabled", "false")):
+                code, _, err = run(self.user_argv(["gsettings", "set", "org.mate.screensaver", key, value]), self.env)
+                if code != 0:
+                    raise SystemExit("gsettings set %s: %s" % (key, err.strip()))
+        except BaseException:
+            self.stop()  # the session bus it started goes with it
+            raise
 
     def user_argv(self, argv):
         return as_nobody_when_root(argv)
