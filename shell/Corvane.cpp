@@ -22,7 +22,7 @@ int main() {
         switch (mode) {
             case rmSaver:
                 Application->CreateForm(Form1);
-                new TSaverCovers(Application, Form1, Form1->Image1);
+                new TSaverCovers(Application, Form1, Form1->Image1, Form1->Engine, Form1->Pause);
                 break;
             case rmPreview: Application->CreateForm(Form2); break;
             case rmSettings: Application->CreateForm(Form3); break;

@@ -16,6 +16,7 @@ struct TFramePause::State {
     bool stoppedTimer = false;  // the display went off while the timer ran
     unsigned seenInterval = 0;  // the timer's own interval while slowed for an unseen picture
     bool attached = true;
+    TNotifyEvent tick;          // what a tick that renders runs
     std::function<bool()> seen;
     bool listening = false;          // this pause's handler is on Screen->OnDisplayPowerChange
     TNotifyEvent previousPowerEvent; // the handler it took the place of, called after it
@@ -46,13 +47,13 @@ struct TFramePause::State {
 
 TFramePause::TFramePause(TTimer* engineTimer) : FState(std::make_shared<State>()) {
     FState->timer = engineTimer;
-    TNotifyEvent engineTick = engineTimer->OnTimer();
+    FState->tick = engineTimer->OnTimer();
     // Goes with the last copy of the handler, that is with the timer: from
     // then on this pause leaves the timer alone.
     std::shared_ptr<void> timerGone(nullptr, [state = FState](void*) { state->timer = nullptr; });
-    engineTimer->SetOnTimer([state = FState, engineTick, timerGone](TObject* sender) {
+    engineTimer->SetOnTimer([state = FState, timerGone](TObject* sender) {
         if (!state->Tick()) return;  // no frame, no step of the animation, nothing else
-        if (engineTick) engineTick(sender);
+        if (state->tick) state->tick(sender);
     });
 }
 
@@ -101,3 +102,7 @@ bool TFramePause::DisplayOn() const { return FState->displayOn; }
 void TFramePause::SetSeenQuestion(std::function<bool()> seen) { FState->seen = std::move(seen); }
 
 bool TFramePause::Paused() const { return FState->Paused(); }
+
+void TFramePause::SetTick(TNotifyEvent tick) { FState->tick = std::move(tick); }
+
+const TNotifyEvent& TFramePause::Tick() const { return FState->tick; }

@@ -47,6 +47,11 @@ public:
     // Whether the next tick would render nothing.
     bool Paused() const;
 
+    // What a tick that is let through runs: at first the handler the timer
+    // had (the engine's frame), until replaced here (several images).
+    void SetTick(TNotifyEvent tick);
+    const TNotifyEvent& Tick() const;
+
     struct State;
 
 private:
