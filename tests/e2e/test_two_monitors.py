@@ -12,12 +12,14 @@
 # 1280 x 800 alone, on 1024 x 768 alone and on both monitors, measured twice.
 # Usage: test_two_monitors.py CORVANE_SCR CORVANE_PROBE_EXE CORVANE_FRAME_EXE WINEPREFIX_DIR [--measure SECONDS]
 import contextlib
+import os
 import sys
 import time
 
 import corvane_e2e as e2e
 import own_display
 import test_saver as saver_test
+from test_pause import CpuClock
 
 DESK = [(1280, 800), (1024, 768)]
 PRIMARY = (0, 0, 1280, 800)
@@ -275,8 +277,43 @@ def desk_cases(scr, probe_exe, frame_exe, prefix_dir, dpi, cases):
         return bench_problems(session, dpi) or own_display.run_cases(session, cases)
 
 
+def measure(scr, probe_exe, frame_exe, prefix_dir, seconds):
+    """The saver's processor time on each monitor alone and on both, twice
+    each: clock ticks per 10 s of wall time and per frame (frames counted by
+    the pictures at both ends; on a busy machine the saver renders fewer than
+    25 a second, and the cost of a frame is what compares)."""
+    problems = []
+    for desk in ([DESK[0]], [DESK[1]], DESK):
+        name = " + ".join("%dx%d" % m for m in desk)
+        primary = (desk[0][0], desk[0][1], 0, 0)
+        with own_display.own_desk(desk, prefix_dir, [(r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", 96)]):
+            session = saver_test.Session(scr, probe_exe, frame_exe)
+            with ready_saver(session, problems, name, settings=b"\x00") as saver:
+                if saver is None:
+                    continue
+                clock = CpuClock(saver.copy.exe)
+                hz = os.sysconf("SC_CLK_TCK")
+                figures = []
+                for _ in range(2):
+                    first = saver_test.find_frame(session.screenshot(primary))
+                    used, wall = clock.over(seconds)
+                    last = saver_test.find_frame(session.screenshot(primary))
+                    if first is None or last is None or last <= first:
+                        problems.append("%s: no frames counted (%r, %r)" % (name, first, last))
+                        continue
+                    figures.append("%.1f ticks per 10 s, %d frames, %.3f ticks per frame"
+                                   % (used * hz * 10 / wall, last - first, used * hz / (last - first)))
+                print("saver on %-20s %s (%d ticks a second)" % (name, "; ".join(figures), hz))
+                session.xdotool("key", "a")
+                problems += ended(saver, name)
+    return problems
+
+
 def main():
     scr, probe_exe, frame_exe, prefix_dir = sys.argv[1:5]
+    if "--measure" in sys.argv:
+        return e2e.report(measure(scr, probe_exe, frame_exe, prefix_dir,
+                                  float(sys.argv[sys.argv.index("--measure") + 1])))
     problems = desk_cases(scr, probe_exe, frame_exe, prefix_dir, 96,
                           (picture_covers_flag_and_key, click_on_secondary, moves_over_both_monitors, display_change))
     problems += desk_cases(scr, probe_exe, frame_exe, prefix_dir, 144, (at_144_dpi,))
