@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../shell/SaverCovers.h"
+#include "../../saver/SaverCovers.h"
 #include "AnimationState.h"
 #include "platform/testing/Monitors.h"
 #include "platform/testing/Visibility.h"
