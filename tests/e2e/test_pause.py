@@ -14,7 +14,7 @@
 # and a key press ends it with exit code 0.
 # Prints the processor time per minute, running and paused, of every case.
 # With --measure SECONDS it measures a 1280 x 800 preview for that long in
-# each state and prints only the figures.
+# each state, twice, and prints only the figures.
 # The saver covers the display and takes the keyboard: runs alone.
 # Usage: test_pause.py CORVANE_SCR HOST_EXE PROBE_EXE [--measure SECONDS]
 import os
@@ -120,9 +120,10 @@ def changing(region, work, samples=3, gap=0.3):
     return len(seen) > 1
 
 
-def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480)):
+def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480),
+                             commands=("hide", "minimise")):
     """The shipped preview, listening for the display's power, paused by its
-    host window hidden and minimised."""
+    host window hidden and minimised (`commands`, in turn, each undone after)."""
     problems = []
     copy = e2e.SaverCopy(scr)
     host = e2e.Host(host_exe, copy.exe, outer)
@@ -133,7 +134,8 @@ def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WIN
             return ["host: no visible preview"]
         problems += listens_for_display_power(probe, host.pid, "preview")
         clock = CpuClock(copy.exe)
-        for command, expected in (("hide", "state hidden normal"), ("minimise", "state visible iconic")):
+        expectations = {"hide": "state hidden normal", "minimise": "state visible iconic"}
+        for command, expected in ((c, expectations[c]) for c in commands):
             running = clock.over(window)
             state = host.one(command)
             if state != expected:
@@ -218,7 +220,8 @@ def main():
     problems = []
     try:
         if measure:
-            problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, measure, (0, 0) + SCREEN)
+            problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, measure, (0, 0) + SCREEN,
+                                                 ("hide", "minimise", "hide", "minimise"))
         else:
             problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures)
             problems += saver_listens(scr, probe_exe, work)
