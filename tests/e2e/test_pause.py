@@ -96,7 +96,8 @@ def judge(problems, figures, what, running, paused):
         problems.append("%s: hardly any processor time while running (%.3f s in %.1f s)" % ((what,) + running))
     # Unseen, nothing runs: no more than the clock's grain (one tick in the
     # window), and under a hundredth of the running rate.
-    if paused[0] > max(1.0 / os.sysconf("SC_CLK_TCK"), running[0] * paused[1] / running[1] / 100):
+    hz = os.sysconf("SC_CLK_TCK")
+    if round(paused[0] * hz) > max(1, running[0] * hz * paused[1] / running[1] / 100):
         problems.append("%s: processor time grows while paused: %.3f s in %.1f s (running %.3f s in %.1f s)"
                         % ((what,) + paused + running))
 
