@@ -73,7 +73,7 @@ class Labwc(ws.Sway):
             text = xs.run(["wlr-randr"], self.env(), timeout=20)[1]
             for name, o in self.outputs.items():
                 block = re.search(r"^%s .*?(?=^\S|\Z)" % re.escape(name), text, re.S | re.M)
-                if not block or not re.search(r"%dx%d px, [\d.]+ Hz \(.*current" % (o.width, o.height), block.group(0)):
+                if not block or not re.search(r"%dx%d px(, [\d.]+ Hz)? \(.*current" % (o.width, o.height), block.group(0)):
                     return False
                 if not re.search(r"Position: %d,%d" % (o.x, o.y), block.group(0)):
                     return False
