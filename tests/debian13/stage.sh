@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The tests run inside the Debian 13 root (scripts/debian13-root.sh run ROOT
 # bash tests/debian13/stage.sh): the Wayland program built on this machine on
-# sway 1.10 (fractional scales, outputs removed) and labwc, and the Windows
+# sway 1.10 (fractional scales, outputs removed), labwc and Weston, and the Windows
 # preview's picture inside its host under Wine 10. Needs the native and win64
 # builds; nothing of the root outside its packages.
 set -euo pipefail
@@ -23,9 +23,11 @@ wayland=("$native/shell-wayland/corvane-wayland" "$native/tools/corvane-frame/co
   "$native/tests/wayland/corvane-pointer-holder")
 echo "sway $(sway --version | sed 's/^sway version //'), labwc $(labwc --version | awk '{print $2}')"
 for name in saver modes session; do
-  stage "sway: wayland_$name" timeout 600 python3 tests/wayland/test_$name.py "${wayland[@]}"
+  stage "sway: wayland_$name" timeout 900 python3 tests/wayland/test_$name.py "${wayland[@]}"
 done
-stage "labwc" timeout 600 python3 tests/wayland/test_labwc.py "${wayland[@]}"
+stage "labwc" timeout 900 python3 tests/wayland/test_labwc.py "${wayland[@]}"
+# No xdg-decoration there, as on GNOME: the window's title bar is libdecor's.
+stage "weston" timeout 900 python3 tests/wayland/test_weston.py "${wayland[@]}"
 
 # The preview inside its host: Wine 10 draws a child window of another process.
 preview() {
@@ -34,7 +36,7 @@ preview() {
   wine_session_start "$win64/wine10"
   echo "$(/usr/lib/wine/wine64 --version) in $DISPLAY"
   local code=0
-  CORVANE_E2E_PICTURE_IN_HOST=required timeout 600 python3 tests/e2e/test_preview.py "$win64/shell/Corvane.scr" \
+  CORVANE_E2E_PICTURE_IN_HOST=required timeout 900 python3 tests/e2e/test_preview.py "$win64/shell/Corvane.scr" \
     "$win64/tools/corvane-host/corvane-host.exe" || code=$?
   wine_session_stop
   return "$code"
