@@ -71,6 +71,11 @@ bootstrap() {
   # A try cut short leaves a root that cannot be trusted: start again.
   if [ -e "$root" ]; then
     unmount_all "$root"
+    # Binds are on the same file system: never remove through one left mounted.
+    if [ -n "$(mounts_under "$root")" ]; then
+      echo "debian13-root: still mounted under $root: $(mounts_under "$root" | tr '\n' ' ')" >&2
+      exit 1
+    fi
     rm -rf --one-file-system "$root"
   fi
   mkdir -p "$(dirname "$root")"
