@@ -124,6 +124,8 @@ run_in_root() {
   return "$code"
 }
 
+# A signal ends the call through its EXIT trap, which unmounts.
+trap 'exit 143' TERM INT HUP
 [ $# -ge 2 ] || usage
 [ "$(id -u)" -eq 0 ] || { echo "debian13-root: needs root (debootstrap, chroot, mount)" >&2; exit 1; }
 action=$1
