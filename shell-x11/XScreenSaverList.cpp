@@ -50,7 +50,7 @@ std::string Cut(const std::string& text, std::size_t from, std::size_t to) {
     return text.substr(0, from) + text.substr(to);
 }
 
-// The list's joined value up to (not including) line `k`, and the part each line adds.
+// The list's joined value up to (not including) line `k`.
 std::string ValueBefore(const std::string& text, const SettingsText& file, const Setting& list, std::size_t k) {
     std::string value;
     for (std::size_t i = list.first; i < k; ++i) {

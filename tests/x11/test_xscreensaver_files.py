@@ -24,7 +24,7 @@ SYSTEM = ["sysA", "sysB"]
 OURS = "corvane --root"
 
 # (what, the file (REC: a stand-in that notes its arguments), exit code of
-# install, what -activate and -select 1, 2, ... start afterwards; None: any).
+# install, what -activate and -select 1, 2, ... start afterwards).
 CASES = [
     ("key in capitals (Programs:)",
      HEAD + "selected: 1\nPrograms: \\\n  REC A \\n\\\n  REC B \\n\\\n\n", 0, ["B", "A", "B", OURS]),
@@ -49,7 +49,7 @@ CASES = [
     ("a comment going on into the list: refused",
      HEAD + "selected: 1\n# my savers \\\nprograms: \\\n  REC A \\n\\\n  REC B \\n\\\n\n", 1, ["sysB", "sysA", "sysB"]),
     ("the password file: refused", "root:x:0:0:root:/root:/bin/bash\nnobody:x:65534:65534::/:/bin/false\n", 1,
-     [None, "sysA", "sysB"]),  # no mode: one, so -activate picks at random
+     None),  # no settings of the daemon's: it picks at random, nothing to ask
 ]
 
 
@@ -65,7 +65,8 @@ class Bench:
         self.bin = os.path.join(self.dir, "bin")
         os.mkdir(self.bin)
         os.chmod(self.bin, 0o755)
-        for name, note in (("rec", '"$*"'), ("corvane", '"corvane $*"')):
+        # A stand-in notes its process id (its sleep's, after exec) and what it was started with.
+        for name, note in (("rec", '"$$ $*"'), ("corvane", '"$$ corvane $*"')):
             path = os.path.join(self.bin, name)
             with open(path, "w") as f:
                 f.write("#!/bin/sh\necho %s >> %s\nexec sleep 60\n" % (note, self.ran))
@@ -129,23 +130,33 @@ class Bench:
                 return ["the daemon did not start"]
             answers = []
             for args in [("-activate",)] + [("-select", str(n)) for n in range(1, count + 1)]:
-                before = len(self.lines_ran())
                 code, _, err = command(*args)
                 if code != 0:
                     answers.append("(%s failed: %s)" % (" ".join(args), err.strip()))
                     continue
-                started = xs.wait_until(lambda: len(self.lines_ran()) > before, 5)
-                answers.append(self.lines_ran()[-1].replace(self.rec + " ", "") if started else "(nothing)")
+                # What runs once the daemon has settled (-select may start the selected one first).
+                xs.wait_until(self.stand_ins, 5)
+                time.sleep(1.0)
+                answers.append(" + ".join(self.started(pid) for pid in self.stand_ins()) or "(nothing)")
+                # The daemon ends the program itself; the next question waits for that.
                 command("-deactivate")
-                self.end_stand_ins()
+                xs.wait_until(lambda: not self.stand_ins() and "non-blanked" in command("-time")[1], 10, 0.1)
             return answers
         finally:
             if daemon:
                 xs.end_process(daemon)
             self.end_stand_ins()
 
-    def end_stand_ins(self):
-        """Ends the stand-ins still running (their sleep), by their process ids."""
+    def started(self, pid):
+        """What the stand-in with this process id was started with."""
+        for line in self.lines_ran():
+            if line.split(" ", 1)[0] == str(pid):
+                return line.split(" ", 1)[1]
+        return "?"
+
+    def stand_ins(self):
+        """Process ids of the stand-ins still running (as their sleep, with our HOME)."""
+        found = []
         for d in os.listdir("/proc"):
             if not d.isdigit():
                 continue
@@ -154,8 +165,16 @@ class Bench:
                     ours = ("HOME=" + self.home).encode() in f.read().split(b"\0")
                 with open("/proc/%s/cmdline" % d, "rb") as f:
                     sleeping = f.read().startswith(b"sleep\0")
-                if ours and sleeping:
-                    os.kill(int(d), 9)
+                if ours and sleeping and xs.alive(int(d)):
+                    found.append(int(d))
+            except OSError:
+                pass
+        return found
+
+    def end_stand_ins(self):
+        for pid in self.stand_ins():
+            try:
+                os.kill(pid, 9)
             except OSError:
                 pass
 
@@ -172,8 +191,8 @@ def file_case(bench, exe, text, code, expected):
         problems.append("install: exit %d, standard error %r" % (got, err.strip()))
     if code and bench.read() != before:
         problems.append("install refused but changed the file")
-    answers = bench.answers(len(expected) - 1)
-    if [a for a, e in zip(answers, expected) if e is not None] != [e for e in expected if e is not None]:
+    answers = bench.answers(len(expected) - 1) if expected else None
+    if answers != expected:
         problems.append("daemon after install started %s, not %s" % (answers, expected))
     got, _, err = bench.corvane(exe, "--uninstall-xscreensaver")
     if got != code or bench.read() != before:
