@@ -136,7 +136,7 @@ class Bench:
                     continue
                 # What runs once the daemon has settled (-select may start the selected one first).
                 xs.wait_until(self.stand_ins, 5)
-                time.sleep(1.0)
+                time.sleep(0.7)
                 answers.append(" + ".join(self.started(pid) for pid in self.stand_ins()) or "(nothing)")
                 # The daemon ends the program itself; the next question waits for that.
                 command("-deactivate")
