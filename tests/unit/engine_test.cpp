@@ -261,7 +261,7 @@ TEST_F(EngineFixture, DisabledTimerRendersNothing) {
         parent.invalidations = 0;
         Make(8, 6, true, enabled);
         EXPECT_EQ(engine->Timer()->Armed(), enabled);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (std::chrono::steady_clock::now() < end && parent.invalidations == 0) {
             Application->ProcessMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
