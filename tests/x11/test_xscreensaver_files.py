@@ -134,10 +134,7 @@ class Bench:
                 if code != 0:
                     answers.append("(%s failed: %s)" % (" ".join(args), err.strip()))
                     continue
-                # What runs once the daemon has settled (-select may start the selected one first).
-                xs.wait_until(self.stand_ins, 5)
-                time.sleep(0.7)
-                answers.append(" + ".join(self.started(pid) for pid in self.stand_ins()) or "(nothing)")
+                answers.append(self.settled() or "(nothing)")
                 # The daemon ends the program itself; the next question waits for that.
                 command("-deactivate")
                 xs.wait_until(lambda: not self.stand_ins() and "non-blanked" in command("-time")[1], 10, 0.1)
@@ -146,6 +143,22 @@ class Bench:
             if daemon:
                 xs.end_process(daemon)
             self.end_stand_ins()
+
+    def running(self):
+        return " + ".join(self.started(pid) for pid in self.stand_ins())
+
+    def settled(self):
+        """What runs once the daemon has settled (-select may start the selected one
+        first): the same answer twice, 0.4 s apart, within 8 s."""
+        deadline = time.monotonic() + 8
+        seen = self.running()
+        while time.monotonic() < deadline:
+            time.sleep(0.4)
+            now = self.running()
+            if now and now == seen:
+                return now
+            seen = now
+        return seen
 
     def started(self, pid):
         """What the stand-in with this process id was started with."""
