@@ -6,6 +6,7 @@
 # are refused (exit 1, one line) and left alone. A file another program saves
 # while the command runs (the rename delayed by strace) keeps that program's
 # change and gets the entry too.
+# Python 3 standard library and xsession only; stand-ins, not the saver, are run by the daemon.
 # Usage: test_xscreensaver_files.py CORVANE   (as root: the daemon and the user are nobody)
 import os
 import re

@@ -1,7 +1,8 @@
 // --install-xscreensaver / --uninstall-xscreensaver: the program's line added
-// to and taken out of ~/.xscreensaver texts as the settings program writes
-// them and as people edit them, every other byte kept; refused input; and the
-// file on disk: created, backed up, its mode kept, left alone on error.
+// to and taken out of ~/.xscreensaver texts as the daemon reads them (a table
+// of the kinds of file, and what uninstall may take out); refused input; and
+// the file on disk: created, backed up, its mode kept, left alone on error or
+// when another writer changed it, run by root as the home's owner.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -16,6 +18,7 @@
 #include <sstream>
 
 #include "XScreenSaverSetup.h"
+#include "platform/SettingsFile.h"
 
 namespace {
 
@@ -332,6 +335,41 @@ TEST_F(XScreenSaverSetupTest, EditsTheFileALinkNamesAndKeepsTheLink) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Read(home + "/dotfiles/xscreensaver"), kSettingsHead + kOurs + kSettingsTail);
     EXPECT_EQ(Read(home + "/dotfiles/xscreensaver.corvane-backup"), kSettings);
+}
+
+// What another writer saved after the read is what stays, whatever the edit was.
+TEST_F(XScreenSaverSetupTest, AFileChangedSinceItWasReadIsLeftAsTheOtherWriterLeftIt) {
+    struct Case {
+        const char* what;
+        bool existed;  // when it was read
+        bool remove;
+        const char* now;  // what the other writer left (nullptr: no file)
+    };
+    const Case cases[] = {
+        {"replaced by another version", true, false, "timeout: 0:45:00\n"},
+        {"removed meanwhile", true, false, nullptr},
+        {"created meanwhile", false, false, "timeout: 0:45:00\n"},
+        {"changed before it was to be removed", true, true, "timeout: 0:45:00\n"},
+    };
+    const platform::FileOwner owner = platform::NewFileOwner();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(settings.c_str());
+        if (c.now) Write(settings, c.now);
+        std::string error;
+        EXPECT_EQ(platform::ReplaceFileIfUnchanged(settings, c.existed, "timeout: 0:30:00\n", c.remove, "edited\n",
+                                                   owner, error),
+                  platform::Replacement::Changed)
+            << error;
+        EXPECT_EQ(Read(settings), c.now ? c.now : "");
+        EXPECT_EQ(Files(), c.now ? std::vector<std::string>{".xscreensaver"} : std::vector<std::string>{});
+    }
+    Write(settings, "timeout: 0:30:00\n");
+    std::string error;
+    EXPECT_EQ(platform::ReplaceFileIfUnchanged(settings, true, "timeout: 0:30:00\n", false, "edited\n", owner, error),
+              platform::Replacement::Done);
+    EXPECT_EQ(Read(settings), "edited\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{".xscreensaver"});
 }
 
 TEST_F(XScreenSaverSetupTest, BadInputIsOneLineAndLeavesEverythingAsItWas) {
