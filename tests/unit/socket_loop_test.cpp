@@ -1,7 +1,7 @@
-// The POSIX loop of the backends that wait on one connection, as the Wayland
-// backend links it, with no compositor: its timers, the signal pipe and the
-// exit codes of a signal before the loop runs, and the wait for a connection
-// that can take requests again. POSIX only.
+// The POSIX loop of the backends that wait on one connection, with no window
+// system: its timers, the signal pipe and the exit codes of a signal before
+// the loop runs, and the wait for a connection that can take requests again.
+// POSIX only; linked with the X11 backend, whose loop it is too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
