@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "../posix/socket_loop.h"
-#include "connection.h"
+#include "hub.h"
 
 namespace platform::wayland {
 

@@ -11,7 +11,7 @@
 
 #include "../common/backend.h"
 #include "buffer_layout.h"
-#include "connection.h"
+#include "hub.h"
 #include "pixel_store.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"

@@ -9,7 +9,7 @@
 
 #include "../common/backend.h"
 #include "../posix/socket_loop.h"
-#include "connection.h"
+#include "hub.h"
 
 using platform::posix::Clock;
 

@@ -1,6 +1,6 @@
 // Holding back frames while they cannot be seen: ticks during a pause render
 // nothing and leave the animation where it was; the first tick after renders
-// the frame the animation stopped at. Portable test code (the shell's pause
+// the frame the animation stopped at. Portable test code (the saver's pause
 // gate on the headless timer).
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../shell/FramePause.h"
+#include "../../saver/FramePause.h"
 #include "AnimationState.h"
 #include "TCorvane.h"
 #include "message_pump.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../shell/FramePause.h"
+#include "../../saver/FramePause.h"
 #include "TCorvane.h"
 #include "common/backend.h"
 #include "platform/Forms.h"

@@ -18,7 +18,7 @@
 #include "platform/Application.h"
 #include "platform/ExtCtrls.h"
 #include "platform/OutputSurfaces.h"
-#include "wayland/connection.h"
+#include "wayland/hub.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The compositor's globals, the outputs with their scale and name, and the
-// calls between the backend's files: input to forms, outputs to surfaces, the
-// end of the loop. Wayland backend only.
+// The Wayland backend's hub, which every one of its files includes: the
+// compositor's globals, the outputs with their scale and name, and the calls
+// between the backend's files (input to forms, outputs to surfaces, the end
+// of the loop). Wayland backend only.
 #pragma once
 
 #include <wayland-client.h>
