@@ -2,8 +2,10 @@
 // threads, the timer, and the failure paths of a frame. Portable test code.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "AnimationState.h"
 #include "TCorvane.h"
@@ -251,11 +253,22 @@ TEST_F(EngineFixture, TimerDrivesFramesThroughTheMessageLoop) {
     EXPECT_EQ(corvane::CurrentAnimationState().phase, 3 * 88);
 }
 
+// Messages handled for several timer periods: the enabled timer renders in
+// that time, so the disabled one would have been seen had it fired.
 TEST_F(EngineFixture, DisabledTimerRendersNothing) {
-    Make(8, 6, true, /*timer=*/false);
-    EXPECT_FALSE(engine->Timer()->Armed());
-    Application->ProcessMessages();
-    EXPECT_EQ(parent.invalidations, 0);
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        parent.invalidations = 0;
+        Make(8, 6, true, enabled);
+        EXPECT_EQ(engine->Timer()->Armed(), enabled);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end && parent.invalidations == 0) {
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(parent.invalidations > 0, enabled);
+        engine.reset();
+    }
 }
 
 TEST_F(EngineFixture, TimerThatOutlivesItsEngineTicksIntoNothing) {

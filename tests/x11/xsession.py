@@ -105,6 +105,12 @@ def blank(shot):
     return len(set(shot[2][::997])) <= 1
 
 
+def uniform(shot):
+    """True when every pixel of the screenshot has the same colour."""
+    w, h, data = shot
+    return data[:3] * (w * h) == data[:3 * w * h]
+
+
 class Frames:
     """Frames of a fresh process rendered by corvane-frame, and the frame a screenshot shows;
     they are written to a folder of their own, taken away by remove()."""
@@ -140,11 +146,13 @@ class Frames:
         return sum(1 for i in range(w * h) if data[3 * i:3 * i + 3] != rgb[3 * i:3 * i + 3])
 
     def find(self, shot, rotation, newest):
-        """The frame (0 to `newest`) whose picture the screenshot shows, or None.
-        Without rotation on a 1280x800 screen the Windows saver test's finder
+        """The frame (0 to `newest`) whose picture the screenshot shows, or None;
+        never for a screenshot of one colour (frame 0 is all black). Without rotation on a 1280x800 screen the Windows saver test's finder
         names it from sampled pixels; otherwise frames are rendered from the
         newest one the process can have reached back to the first."""
-        w, h, _ = shot
+        w, h, data = shot
+        if uniform(shot):
+            return None  # frame 0 is all black: a screen where nothing was drawn would match it
         if rotation == "off" and (w, h) == test_saver.SCREEN:
             k = test_saver.find_frame(shot)
             if k is not None:
@@ -167,6 +175,8 @@ class Frames:
         None) nothing is compared."""
         if self.exe is None:
             return None, None
+        if uniform(shot):
+            return None, "the screenshot is of one colour, #%s: nothing was drawn" % shot[2][:3].hex()
         k = self.find(shot, rotation, newest)
         if k is None:
             return None, "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
