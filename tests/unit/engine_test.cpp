@@ -41,7 +41,7 @@ struct EngineFixture : ::testing::Test {
     void Make(int width, int height, bool rotation, bool timer = false) {
         image.SetParent(&parent);
         image.SetBounds(0, 0, width, height);
-        engine = std::make_unique<TCorvane>(&image, timer);
+        engine = std::make_unique<TCorvane>(&image, timer, TCorvane::SettingsSource::Caller);
         engine->SetRotation(rotation);
         engine->ResizeBitmap();
     }
@@ -173,7 +173,7 @@ TEST_F(EngineFixture, SeveralImagesShowOneStateAndAdvanceItOnce) {
     // The same frame, one image at a time through an engine of each size.
     std::vector<std::uint32_t> alone;
     for (TImage* img : {&image, &wide}) {
-        TCorvane single(img, false);
+        TCorvane single(img, false, TCorvane::SettingsSource::Caller);
         single.SetRotation(true);
         SeekAnimationState(AnimationStateAtFrame(7));
         single.RenderFrame();
@@ -287,7 +287,7 @@ TEST_F(EngineFixture, TimerThatCannotBeArmedFailsTheConstruction) {
     const int owned = Application->ComponentCount();
     platform::faults::FailTimerArming(0, 1);
     try {
-        TCorvane failing(&image, true);
+        TCorvane failing(&image, true, TCorvane::SettingsSource::Caller);
         FAIL() << "constructed";
     } catch (const EOutOfResources& e) {
         EXPECT_EQ(e.Message(), "Not enough timers available");

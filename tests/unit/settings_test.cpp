@@ -60,7 +60,7 @@ struct SettingsFile : ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::unique_ptr<TCorvane> Engine() { return std::make_unique<TCorvane>(&image, false); }
+    std::unique_ptr<TCorvane> Engine() { return std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::File); }
     TImage image{nullptr};
 };
 

@@ -347,6 +347,33 @@ def as_nobody_when_root(argv):
     return argv
 
 
+THREADLESS_UID = 64301  # no account has it: its processes are counted alone
+
+
+def without_threads(argv):
+    """A command line run (by root) as a user of its own that may have one
+    process: the program starts, and every thread it tries to make fails."""
+    return ["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % THREADLESS_UID, "--regid=%d" % THREADLESS_UID,
+            "--clear-groups"] + argv
+
+
+def failing_frames_told_once(program, name, seconds=2.0):
+    """Problems of a Program (run without_threads) whose every frame fails,
+    ended by SIGTERM after `seconds`: it must end with 0, having written the
+    failure in one line and, at its end, how often it came again."""
+    wait_until(lambda: program.proc.poll() is not None or process_age(program.pid) > seconds, seconds + 10)
+    if program.proc.poll() is None:
+        program.proc.send_signal(signal.SIGTERM)
+    code, err, _ = program.end(10)
+    lines = err.strip().splitlines()
+    repeats = re.fullmatch(re.escape(name) + r": the failure above came (\d+) more times", lines[-1]) if lines else None
+    # A frame every 40 ms: most of them fail again.
+    if (code != 0 or len(lines) != 2 or not lines[0].startswith(name + ": Thread creation error")
+            or not repeats or int(repeats.group(1)) < seconds / FRAME_PERIOD / 2):
+        return ["frames failing for %.0f s: exit %s, standard error %r" % (seconds, code, err.strip()[:300])]
+    return []
+
+
 class Daemon:
     """The XScreenSaver daemon in a display, run as nobody, with only `programs`
     (command lines) in its list; the program files are copied where nobody can run them.
