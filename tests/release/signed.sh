@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Signs a release with a throwaway certificate made here and checks it:
-# osslsigncode verifies Corvane.scr in both zips and both MSIs, and fails on a
-# copy of each with one byte changed; apart from the signatures the signed
+# osslsigncode verifies Corvane.scr in both zips, the action program inside
+# both MSIs (which Windows Installer runs from a temporary folder) and both
+# MSIs, and fails on a copy of each with one byte changed; apart from the signatures the signed
 # release is the unsigned one (scripts/compare-release.py --ignore-signatures);
 # the signed win64 MSI installs under Wine and the signed Corvane.scr runs from
 # there (tests/package/test_msi_install.py, in the X display of a Wine session).
@@ -56,7 +57,8 @@ files=()
 for arch in win32 win64; do
   /usr/bin/python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
     "$signed/Corvane-$version-$arch.zip" "Corvane-$version-$arch/Corvane.scr" > "$work/check/Corvane-$arch.scr"
-  files+=("$work/check/Corvane-$arch.scr" "$signed/Corvane-$version-$arch.msi")
+  msiinfo extract "$signed/Corvane-$version-$arch.msi" Binary.SaverChoice > "$work/check/saver-choice-$arch.exe"
+  files+=("$work/check/Corvane-$arch.scr" "$work/check/saver-choice-$arch.exe" "$signed/Corvane-$version-$arch.msi")
 done
 for f in "${files[@]}"; do
   if ! osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" >"$work/check/verify.log" 2>&1; then
