@@ -8,7 +8,7 @@
 # there (tests/package/test_msi_install.py, in the X display of a Wine session).
 # Usage: signed.sh WORK WIN64_BUILD
 #   WORK: reproducible.sh's folder (WORK/first is a clone with its unsigned release)
-#   WIN64_BUILD: a built win64 test build (its upgrade MSI and corvane-probe)
+#   WIN64_BUILD: a built win64 test build (its upgrade and other-package MSIs and corvane-probe)
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 WORK WIN64_BUILD" >&2
@@ -91,6 +91,7 @@ done
   --prefix "$work/check/wineprefix" --msi "$signed/Corvane-$version-win64.msi" \
   --scr "$work/check/Corvane-win64.scr" --probe "$win64/tools/corvane-probe/corvane-probe.exe" \
   --upgrade-msi "$(ls "$win64"/tests/package/upgrade/Corvane-*-win64.msi)" \
+  --other-arch-msi "$(ls "$win64"/tests/package/other-arch/Corvane-*-x86.msi)" \
   --upgrade-scr "$win64/tests/package/upgrade/Corvane.scr" --version "$version" \
   --upgrade-version "$(ls "$win64"/tests/package/upgrade/Corvane-*-win64.msi | sed 's/.*Corvane-\(.*\)-win64.msi/\1/')" \
   || fail "the signed MSI under Wine"
