@@ -72,10 +72,11 @@ CORVANE_AVX512_INLINE __m512i FloorShifted(__m512d n, const double* f) { return 
 
 // A frame's rows are written once and then only read, by the display server
 // or the compositor: a flat row that starts on a cache line takes streaming
-// stores, which do not read each line in before overwriting it (measured: a
-// fifth less time for flat rows, whose stores bound them; rotated rows, bound
-// by their arithmetic, ran slower with them). They are weakly ordered, so an
-// sfence comes before any plain store to the same words and at the row's end.
+// stores, which do not read each line in before overwriting it (measured: 15
+// to 25 % less time for flat rows, whose stores bound them; rotated rows,
+// bound by their arithmetic, took longer with them). They are weakly ordered,
+// so an sfence comes before any plain store to the same words and at the
+// row's end.
 CORVANE_AVX512_INLINE bool Streams(const std::uint32_t* row) { return (reinterpret_cast<std::uintptr_t>(row) & 63) == 0; }
 
 // Sixteen words at `to` (a multiple of sixteen words from the row's start).
