@@ -122,7 +122,8 @@ def wine_rows(scr, env, seconds, size, beside, profile):
         p, _ = started(["/usr/lib/wine/wine64", copy, "/s"], dict(env, WINEDEBUG="-all"), profile, name, 8.0)
         pids = []
         try:
-            pids = wine_pids(copy, p.pid)
+            # Under perf, perf's own command line names the program too.
+            pids = wine_pids(copy, p.pid if profile.folder else None)
             time.sleep(5.0)
             rows.append((name,) + measure_pids(pids, seconds, beside))
         finally:
