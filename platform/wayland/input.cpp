@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "connection.h"
+#include "hub.h"
 
 namespace platform::wayland {
 

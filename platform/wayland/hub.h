@@ -1,6 +1,7 @@
-// The compositor's globals, the outputs with their scale and name, and the
-// calls between the backend's files: input to forms, outputs to surfaces, the
-// end of the loop. Wayland backend only.
+// The Wayland backend's hub, which every one of its files includes: the
+// compositor's globals, the outputs with their scale and name, and the calls
+// between the backend's files (input to forms, outputs to surfaces, the end
+// of the loop). Wayland backend only.
 #pragma once
 
 #include <wayland-client.h>
@@ -43,8 +44,9 @@ struct OutputRecord {
     zxdg_output_v1* xdgOutput = nullptr;
     String name;
     int scale = 1;
-    int modeWidth = 0;  // physical pixels
+    int modeWidth = 0;  // physical pixels, before the transform
     int modeHeight = 0;
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     bool described = false;  // wl_output.done seen
     bool announced = false;
 };
@@ -52,6 +54,9 @@ OutputRecord* FindOutput(std::uint32_t id);
 OutputRecord* FindOutput(const wl_output* output);
 // The first complete output (for a fullscreen window's size before its configure).
 OutputRecord* FirstOutput();
+// The logical size of a whole output (its mode turned by its transform, over
+// its scale); false while its mode is not known.
+bool OutputLogicalSize(const OutputRecord* output, int& width, int& height);
 
 // display.cpp: the loop's end. The connection broke (the compositor is gone:
 // end quietly) or a protocol error came (one line, exit code 1).
@@ -68,6 +73,7 @@ TForm* FormOfSurface(const wl_surface* surface);
 bool SurfaceTakesInput(const wl_surface* surface);  // a saver's surface
 void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift);
 void OutputChanged(OutputRecord* output);
+void OutputGone(const wl_output* output);
 bool AnySurfaceWantsFrame();
 void PaintInvalidatedForms();
 
