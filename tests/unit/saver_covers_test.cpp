@@ -181,7 +181,7 @@ protected:
         saver = new SaverForm(nullptr);
         saver->SetClientWidth(monitors[0].Width);
         saver->SetClientHeight(monitors[0].Height);
-        engine = std::make_unique<TCorvane>(saver->Image1, true);
+        engine = std::make_unique<TCorvane>(saver->Image1, true, TCorvane::SettingsSource::Caller);
         engine->ResizeBitmap();
         pause = std::make_unique<TFramePause>(engine->Timer(), saver);
         covers = new TSaverCovers(nullptr, saver, saver->Image1, engine.get(), pause.get());

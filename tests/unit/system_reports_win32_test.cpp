@@ -131,7 +131,7 @@ struct EngineForm : TForm {
 TEST_F(Watching, TheSystemsReportsPauseAFormsFramesAndItsKeysStillArrive) {
     EngineForm form;
     form.Show();
-    TCorvane engine(form.Image1, true);
+    TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
     TFramePause pause(engine.Timer(), &form);
     ASSERT_FALSE(pause.Paused());
 
@@ -181,7 +181,7 @@ TEST(FormSeenOnWindows, AFormInAHostCannotBeSeenWhileTheHostIsHiddenOrItOrItsTop
             {"top-level window hidden", top, SW_HIDE, SW_SHOW},
             {"top-level window minimised", top, SW_MINIMIZE, SW_RESTORE},
         };
-        TCorvane engine(form.Image1, true);
+        TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
         TFramePause pause(engine.Timer(), &form);
         for (const auto& c : cases) {
             ShowWindow(c.window, c.away);
