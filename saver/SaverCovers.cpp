@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* saver, TControl* saverControl)
+TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* saver, TControl* saverControl,
+                         const TFrameSharing& sharing)
     : TForm(owner, "TSaverCover"), FMonitor(monitor) {
     SetBorderStyle(bsNone);
     SetFormStyle(fsStayOnTop);
@@ -20,8 +21,10 @@ TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* save
     Image1->SetCursor(crNone);
     // The frame bitmap always has the image's size: a monitor that changes
     // size gets a new cover, and a resize by anyone else is followed here.
-    FitBitmapToImage(Image1);
-    OnResize = [this](TObject*) { FitBitmapToImage(Image1); };
+    if (sharing.fitBitmap) {
+        sharing.fitBitmap(Image1);
+        OnResize = [this, fit = sharing.fitBitmap](TObject*) { fit(Image1); };
+    }
     // The saver's control sees the event at the place it has on the desktop,
     // in its own coordinates (outside its bounds, as the pointer is).
     const auto toSaver = [this, saver, saverControl](int& x, int& y) {
@@ -42,18 +45,16 @@ TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* save
     FinishConstruction();
 }
 
-TSaverCovers::TSaverCovers(TComponent* owner, TForm* saver, TImage* saverImage, TCorvane* engine,
-                           TFramePause* pause)
-    : TComponent(owner), FSaver(saver), FSaverImage(saverImage), FEngine(engine), FPause(pause),
+TSaverCovers::TSaverCovers(TComponent* owner, TForm* saver, TImage* saverImage, TFramePause* pause,
+                           TFrameSharing sharing)
+    : TComponent(owner), FSaver(saver), FSaverImage(saverImage), FPause(pause), FSharing(std::move(sharing)),
       FSaverShow(saver->OnShow) {
     Layout();
-    // The engine's timer (through the pause, when there is one) renders
-    // every monitor's frame from here on.
-    if (FEngine) {
-        FEngineTick = FPause ? FPause->Tick() : FEngine->Timer()->OnTimer();
-        const TNotifyEvent tick = [this](TObject*) { RenderAll(); };
-        if (FPause) FPause->SetTick(tick);
-        else FEngine->Timer()->SetOnTimer(tick);
+    // The engine's ticks that the pause lets through render every monitor's
+    // frame from here on.
+    if (FPause && FSharing.render) {
+        FEngineTick = FPause->Tick();
+        FPause->SetTick([this](TObject*) { RenderAll(); });
     }
     // The covers come up with the saver, just before it, so that the saver,
     // shown last, is the active window.
@@ -67,10 +68,7 @@ TSaverCovers::TSaverCovers(TComponent* owner, TForm* saver, TImage* saverImage, 
 TSaverCovers::~TSaverCovers() {
     Screen->OnDisplayChange = nullptr;
     FSaver->OnShow = FSaverShow;
-    if (FEngine) {
-        if (FPause) FPause->SetTick(FEngineTick);
-        else FEngine->Timer()->SetOnTimer(FEngineTick);
-    }
+    if (FPause && FSharing.render) FPause->SetTick(FEngineTick);
     // The covers are owned by this component and go with it, hidden first.
 }
 
@@ -98,7 +96,7 @@ void TSaverCovers::Layout() {
     for (const TMonitor& m : wanted) {
         TSaverCover* cover = nullptr;
         try {
-            cover = new TSaverCover(this, m, FSaver, FSaverImage);
+            cover = new TSaverCover(this, m, FSaver, FSaverImage, FSharing);
             if (FSaver->Visible()) cover->Show();
         } catch (...) {
             // No cover for this monitor now; the saver goes on without it.
@@ -115,5 +113,5 @@ void TSaverCovers::Layout() {
 void TSaverCovers::RenderAll() {
     std::vector<TImage*> images{FSaverImage};
     for (TSaverCover* cover : FCovers) images.push_back(cover->Image1);
-    FEngine->RenderFrame(images);
+    FSharing.render(images);
 }

@@ -4,21 +4,30 @@
 // Portable: platform headers only, no operating-system header.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "FramePause.h"
-#include "TCorvane.h"
 #include "platform/Forms.h"
 #include "platform/Screen.h"
 
+// How the saver's frames reach the covers: what renders one frame of the
+// saver's animation into several images (the engine's RenderFrame over them)
+// and what gives an image a frame bitmap of its size. Empty: black covers.
+struct TFrameSharing {
+    std::function<void(const std::vector<TImage*>& images)> render;
+    std::function<void(TImage* image)> fitBitmap;
+};
+
 // One cover: a borderless, topmost window exactly over one monitor, without a
-// mouse pointer, whose image has a frame bitmap of the monitor's size in
-// physical pixels (black until a frame is rendered into it). Its input goes
+// mouse pointer, whose image (with frames shared) has a frame bitmap of the
+// monitor's size in physical pixels, black until a frame is rendered into it. Its input goes
 // to the saver: key presses to the saver's key event, button presses and
 // mouse moves to the saver's control.
 class TSaverCover : public TForm {
 public:
-    TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* saver, TControl* saverControl);
+    TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* saver, TControl* saverControl,
+                const TFrameSharing& sharing);
 
     const TMonitor& Monitor() const { return FMonitor; }
     TImage* Image1;  // fills the cover, hides the pointer, hears the mouse, shows the frames
@@ -33,14 +42,14 @@ private:
 // which its owner (the application, which made the saver before it) does
 // just before it destroys the saver. Input on a cover counts as input on the
 // saver: `saverImage` is the control whose mouse events the saver handles.
-// With an engine (the one that renders into `saverImage`), every tick of its
-// timer that `pause` lets through renders the animation's state into the
-// saver's image and every cover's image, each at its own size, and advances
-// the state once. Without one the covers stay black.
+// With frames shared (from the engine that renders into `saverImage`), every
+// tick that `pause` (on that engine's timer) lets through renders the
+// animation's state into the saver's image and every cover's image, each at
+// its own size, and advances the state once. Without them the covers stay black.
 class TSaverCovers : public TComponent {
 public:
-    TSaverCovers(TComponent* owner, TForm* saver, TImage* saverImage, TCorvane* engine = nullptr,
-                 TFramePause* pause = nullptr);
+    TSaverCovers(TComponent* owner, TForm* saver, TImage* saverImage, TFramePause* pause = nullptr,
+                 TFrameSharing sharing = {});
     ~TSaverCovers() override;
 
     int CoverCount() const { return static_cast<int>(FCovers.size()); }
@@ -57,8 +66,8 @@ private:
 
     TForm* FSaver;
     TImage* FSaverImage;
-    TCorvane* FEngine;
     TFramePause* FPause;
+    TFrameSharing FSharing;
     TNotifyEvent FEngineTick;  // the frame this component took the place of, given back when it goes
     TNotifyEvent FSaverShow;   // the saver's own show handler, run first
     std::vector<TSaverCover*> FCovers;

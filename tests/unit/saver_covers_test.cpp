@@ -12,6 +12,7 @@
 
 #include "../../saver/SaverCovers.h"
 #include "AnimationState.h"
+#include "TCorvane.h"
 #include "platform/testing/Monitors.h"
 #include "platform/testing/Visibility.h"
 
@@ -184,7 +185,10 @@ protected:
         engine = std::make_unique<TCorvane>(saver->Image1, true, TCorvane::SettingsSource::Caller);
         engine->ResizeBitmap();
         pause = std::make_unique<TFramePause>(engine->Timer(), saver);
-        covers = new TSaverCovers(nullptr, saver, saver->Image1, engine.get(), pause.get());
+        TCorvane* shared = engine.get();
+        covers = new TSaverCovers(nullptr, saver, saver->Image1, pause.get(),
+                                  {[shared](const std::vector<TImage*>& images) { shared->RenderFrame(images); },
+                                   FitBitmapToImage});
         saver->Show();
     }
     void TearDown() override {
