@@ -177,6 +177,8 @@ def check_without_shm(corvane, frames):
     try:
         p = xs.Program([corvane, "--root"], display.env())
         settle(p.pid)
+        # Drawn past the first frame (all black) even on a loaded machine.
+        xs.wait_until(lambda: not xs.blank(xs.screenshot(display.name)), 20, 0.2)
         problems = []
         if xs.shm_segments_of(p.pid):
             problems.append("shared memory made for a server without MIT-SHM")
