@@ -306,9 +306,12 @@ def main():
             ("the display gone ends it with 0, silently", lambda: check_display_gone(corvane)),
             ("bad options, window ids, displays, visuals: one line, exit 1",
              lambda: check_bad_input(corvane, display)),
+        ] + ([] if frames.exe is None else [
+            # Only in the plain build: a process that may make no thread
+            # leaves the sanitizers none for their own work either.
             ("a frame that fails every tick: one line, and how often it came again at the end",
              lambda: check_failing_frames(corvane, display)),
-        ]:
+        ]):
             results.append((name, "; ".join(check())))
     finally:
         x.close()
