@@ -1,9 +1,10 @@
 // Holding back an engine's frames while nobody can see them. While the
 // display is off the engine's timer stops; while the window that shows the
-// frames cannot be seen its ticks only ask whether it can be seen again, four
-// times a second. Either way no frame is rendered and the animation does not
-// advance, and the first tick after renders the frame where the animation
-// stopped. Portable: no operating-system header.
+// frames cannot be seen it stops too, until the platform says that the window
+// may be seen again (where the platform cannot say, its ticks only ask whether
+// it can be seen again, four times a second). Either way no frame is rendered
+// and the animation does not advance, and the first tick after renders the
+// frame where the animation stopped. Portable: no operating-system header.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,9 @@ public:
     explicit TFramePause(TTimer* engineTimer);
     // The same, following what the platform reports: the display's power
     // (Screen->DisplayOn and its event) and whether `form`, the window that
-    // shows the frames, can be seen (TForm::CanBeSeen, asked at every tick).
+    // shows the frames, can be seen (TForm::CanBeSeen, asked at every tick;
+    // once it cannot, the timer stops and a platform::WatchSeen on the form
+    // starts it again when it can).
     TFramePause(TTimer* engineTimer, const TForm* form);
     // Leaves the timer ticking into the engine as if there were no pause;
     // the timer may already be gone (the application destroys it first).
@@ -39,13 +42,19 @@ public:
 
     // Asked at every tick, before the frame: whether the picture can be seen
     // at all (for the preview, whether its host window is shown and not
-    // minimised). No question: always seen. While the answer is no, the
-    // timer ticks every 250 ms instead of its own interval (raising
-    // EOutOfResources from the tick when it cannot be armed so).
+    // minimised). No question: always seen. A question given here has no
+    // watch: while the answer is no, the timer ticks every 250 ms instead of
+    // its own interval (raising EOutOfResources from the tick when it cannot
+    // be armed so).
     void SetSeenQuestion(std::function<bool()> seen);
 
     // Whether the next tick would render nothing.
     bool Paused() const;
+
+    // What a tick that is let through runs: at first the handler the timer
+    // had (the engine's frame), until replaced here (several images).
+    void SetTick(TNotifyEvent tick);
+    const TNotifyEvent& Tick() const;
 
     struct State;
 

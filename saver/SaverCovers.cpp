@@ -1,10 +1,11 @@
-// The covers over the monitors that the full-screen saver does not fill.
-// Portable: platform headers only, no operating-system header.
+// The covers over the monitors that the full-screen saver does not fill, and
+// the one frame they share with the saver. Portable: platform headers only.
 #include "SaverCovers.h"
 
 #include <algorithm>
 
-TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* saver, TControl* saverControl)
+TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* saver, TControl* saverControl,
+                         const TFrameSharing& sharing)
     : TForm(owner, "TSaverCover"), FMonitor(monitor) {
     SetBorderStyle(bsNone);
     SetFormStyle(fsStayOnTop);
@@ -18,6 +19,12 @@ TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* save
     Image1->SetParent(this);
     Image1->SetAlign(alClient);
     Image1->SetCursor(crNone);
+    // The frame bitmap always has the image's size: a monitor that changes
+    // size gets a new cover, and a resize by anyone else is followed here.
+    if (sharing.fitBitmap) {
+        sharing.fitBitmap(Image1);
+        OnResize = [this, fit = sharing.fitBitmap](TObject*) { fit(Image1); };
+    }
     // The saver's control sees the event at the place it has on the desktop,
     // in its own coordinates (outside its bounds, as the pointer is).
     const auto toSaver = [this, saver, saverControl](int& x, int& y) {
@@ -38,9 +45,17 @@ TSaverCover::TSaverCover(TComponent* owner, const TMonitor& monitor, TForm* save
     FinishConstruction();
 }
 
-TSaverCovers::TSaverCovers(TComponent* owner, TForm* saver, TControl* saverControl)
-    : TComponent(owner), FSaver(saver), FSaverControl(saverControl), FSaverShow(saver->OnShow) {
+TSaverCovers::TSaverCovers(TComponent* owner, TForm* saver, TImage* saverImage, TFramePause* pause,
+                           TFrameSharing sharing)
+    : TComponent(owner), FSaver(saver), FSaverImage(saverImage), FPause(pause), FSharing(std::move(sharing)),
+      FSaverShow(saver->OnShow) {
     Layout();
+    // The engine's ticks that the pause lets through render every monitor's
+    // frame from here on.
+    if (FPause && FSharing.render) {
+        FEngineTick = FPause->Tick();
+        FPause->SetTick([this](TObject*) { RenderAll(); });
+    }
     // The covers come up with the saver, just before it, so that the saver,
     // shown last, is the active window.
     saver->OnShow = [this](TObject* sender) {
@@ -53,6 +68,7 @@ TSaverCovers::TSaverCovers(TComponent* owner, TForm* saver, TControl* saverContr
 TSaverCovers::~TSaverCovers() {
     Screen->OnDisplayChange = nullptr;
     FSaver->OnShow = FSaverShow;
+    if (FPause && FSharing.render) FPause->SetTick(FEngineTick);
     // The covers are owned by this component and go with it, hidden first.
 }
 
@@ -80,7 +96,7 @@ void TSaverCovers::Layout() {
     for (const TMonitor& m : wanted) {
         TSaverCover* cover = nullptr;
         try {
-            cover = new TSaverCover(this, m, FSaver, FSaverControl);
+            cover = new TSaverCover(this, m, FSaver, FSaverImage, FSharing);
             if (FSaver->Visible()) cover->Show();
         } catch (...) {
             // No cover for this monitor now; the saver goes on without it.
@@ -92,4 +108,10 @@ void TSaverCovers::Layout() {
         }
         FCovers.push_back(cover);
     }
+}
+
+void TSaverCovers::RenderAll() {
+    std::vector<TImage*> images{FSaverImage};
+    for (TSaverCover* cover : FCovers) images.push_back(cover->Image1);
+    FSharing.render(images);
 }

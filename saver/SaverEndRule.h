@@ -1,6 +1,6 @@
 // When input ends the saver: any key or button at once, pointer motion only
 // at its twelfth event (counted over the whole run), so that a small knock of
-// the mouse does not. Portable: no Wayland header; tested natively.
+// the mouse does not. Portable: no operating-system header; tested natively.
 #pragma once
 
 class SaverEndRule {

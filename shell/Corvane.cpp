@@ -20,10 +20,16 @@ int main() {
         Application->Initialize();
         Application->SetTitle("Corvane XE");
         switch (mode) {
-            case rmSaver:
+            case rmSaver: {
                 Application->CreateForm(Form1);
-                new TSaverCovers(Application, Form1, Form1->Image1);
+                // The other monitors show the saver's own animation, rendered with its frame.
+                TFrameSharing sharing;
+                if (TCorvane* engine = Form1->Engine)
+                    sharing = {[engine](const std::vector<TImage*>& images) { engine->RenderFrame(images); },
+                               FitBitmapToImage};
+                new TSaverCovers(Application, Form1, Form1->Image1, Form1->Pause, sharing);
                 break;
+            }
             case rmPreview: Application->CreateForm(Form2); break;
             case rmSettings: Application->CreateForm(Form3); break;
         }

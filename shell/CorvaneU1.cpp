@@ -3,7 +3,6 @@
 #include "CorvaneU1.h"
 
 TForm1* Form1 = nullptr;
-std::int32_t MouseMoveCount = 0;
 
 TForm1::TForm1(TComponent* owner) : TForm(owner, "TForm1") {
     // Form description.
@@ -49,12 +48,14 @@ void TForm1::FormResize(TObject*) {
 
 void TForm1::FormShow(TObject*) { Application->HideTaskbarButton(); }
 
-void TForm1::FormKeyDown(TObject*, std::uint16_t&, TShiftState) { Close(); }
+void TForm1::FormKeyDown(TObject*, std::uint16_t&, TShiftState) {
+    if (EndRule.Ends(SaverEndRule::Key)) Close();
+}
 
-void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Close(); }
+void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    if (EndRule.Ends(SaverEndRule::Button)) Close();
+}
 
 void TForm1::Image1MouseMove(TObject*, TShiftState, int, int) {
-    const std::int32_t seen = MouseMoveCount;
-    MouseMoveCount = seen + 1;
-    if (seen > 10) Close();
+    if (EndRule.Ends(SaverEndRule::Motion)) Close();
 }

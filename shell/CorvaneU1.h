@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "FramePause.h"
+#include "SaverEndRule.h"
 #include "TCorvane.h"
 #include "platform/Forms.h"
 
@@ -17,6 +18,10 @@ public:
     // No frames while the display is off or the window cannot be seen:
     // created with the engine, deleted before it.
     TFramePause* Pause = nullptr;
+    // Which input ends the saver: any key or button, the twelfth mouse move,
+    // counted over this window and the covers of the other monitors, which
+    // pass their input to it.
+    SaverEndRule EndRule;
 
     void FormCreate(TObject* sender);
     void FormDestroy(TObject* sender);
@@ -28,5 +33,3 @@ public:
 };
 
 extern TForm1* Form1;
-// Mouse-move events seen over Image1 in the life of the process.
-extern std::int32_t MouseMoveCount;

@@ -41,9 +41,12 @@ void TForm2::FormCreate(TObject*) {
     platform::GetWindowSize(host, width, height);
     SetClientWidth(width);
     SetClientHeight(height);
-    HostWatch = new TTimer(this);
-    HostWatch->SetInterval(250);
-    HostWatch->SetOnTimer([this](TObject* s) { HostWatchTimer(s); });
+    HostWatch = platform::WatchSeen(this, [this] { CheckHost(); });
+    if (!HostWatch) {
+        HostLook = new TTimer(this);
+        HostLook->SetInterval(250);
+        HostLook->SetOnTimer([this](TObject*) { CheckHost(); });
+    }
     Pause = new TFramePause(Engine->Timer(), this);
 }
 
@@ -72,6 +75,6 @@ void TForm2::PreviewWndProc(TMessage& message) {
     WndProc(message);
 }
 
-void TForm2::HostWatchTimer(TObject*) {
+void TForm2::CheckHost() {
     if (!platform::WindowExists(FHost)) Close();
 }

@@ -4,7 +4,10 @@
 
 #include "FramePause.h"
 #include "TCorvane.h"
+#include <memory>
+
 #include "platform/Forms.h"
+#include "platform/SeenWatch.h"
 #include "platform/Timer.h"
 
 class TForm2 : public TForm {
@@ -25,12 +28,16 @@ public:
     void PreviewWndProc(TMessage& message);
 
 private:
-    // Every 250 ms: ends the program once the host window is gone, since a
-    // host that destroys its window need not tell the preview first.
-    void HostWatchTimer(TObject* sender);
+    // Ends the program once the host window is gone, since a host that
+    // destroys its window need not tell the preview first. Asked whenever the
+    // platform reports a change of the windows that hold the preview (a
+    // window destroyed, its program ended), or every 250 ms where it reports
+    // nothing of the kind.
+    void CheckHost();
 
     TWindowHandle FHost = nullptr;
-    TTimer* HostWatch = nullptr;
+    std::unique_ptr<platform::SeenWatch> HostWatch;
+    TTimer* HostLook = nullptr;
 };
 
 extern TForm2* Form2;

@@ -18,6 +18,7 @@
 #include "window_frame.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/SeenWatch.h"
 
 namespace {
 
@@ -344,6 +345,7 @@ void TForm::WndProc(TMessage& message) { message.Result = 0; }
 // A Wayland client is never told whether its surface can be seen: the
 // compositor withholds the frame callbacks of one it does not show instead.
 bool platform::backend::FormSeen(const TForm*) { return true; }
+std::unique_ptr<platform::SeenWatch> platform::WatchSeen(const TForm*, std::function<void()>) { return nullptr; }
 
 namespace platform::wayland {
 

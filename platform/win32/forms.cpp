@@ -11,6 +11,7 @@
 #include "child_windows.h"
 #include "display_change.h"
 #include "pixel_store.h"
+#include "seen_watch.h"
 #include "platform/Forms.h"
 #include "wide.h"
 #include "../common/fault_points.h"
@@ -267,6 +268,10 @@ void TForm::InvalidateChild(TControl* child) {
 void TForm::WndProc(TMessage& m) {
     HWND window = FHandle;
     if (window && platform::win32::FormChildMessage(*this, window, m)) return;
+    // Frames invalidate the picture alone and never ask for these: they come
+    // when the system finds the window in view again (a host shown, restored).
+    if (window && (m.Msg == WM_NCPAINT || m.Msg == WM_ERASEBKGND || (m.Msg == WM_SHOWWINDOW && m.WParam)))
+        platform::win32::NoteRepaintByTheSystem(window);
     switch (m.Msg) {
         case WM_ERASEBKGND: {
             // Everything but the images' pictures: those are painted over,

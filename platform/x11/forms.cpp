@@ -15,6 +15,7 @@
 #include "form_windows.h"
 #include "pixel_layout.h"
 #include "platform/Forms.h"
+#include "platform/SeenWatch.h"
 #include "window_image.h"
 
 namespace {
@@ -265,6 +266,10 @@ void TForm::InvalidateChild(TControl*) {
 }
 
 void TForm::WndProc(TMessage& message) { message.Result = 0; }
+
+// Nothing here reports the changes of what can be seen as a watch would:
+// the pause asks CanBeSeen at its slowed ticks.
+std::unique_ptr<platform::SeenWatch> platform::WatchSeen(const TForm*, std::function<void()>) { return nullptr; }
 
 bool platform::backend::FormSeen(const TForm* form) {
     auto it = Windows().find(const_cast<TForm*>(form));

@@ -1,10 +1,11 @@
 # No frames while nobody can see them, under Wine, by the processor time that
 # Linux counts for the Wine process of each program (/proc/PID/stat): the
 # preview in corvane-host (the shipped Corvane.scr): the host window hidden,
-# then minimised: the preview's processor time stops growing; shown again: it
-# grows again (frames again: this Wine does not draw a child window of another
-# process, so the preview's picture cannot be read from the screen); closing
-# it while paused ends it with exit code 0.
+# then minimised: the preview's processor time stops growing (nothing within
+# the clock's grain); shown again each time: it grows again (frames again:
+# this Wine does not draw a child window of another process, so the preview's
+# picture cannot be read from the screen); closing it while paused ends it
+# with exit code 0.
 # The display's power: Wine never sends its reports, and how the program turns
 # them into a pause is proven in process (the Windows backend's unit test and
 # the pause on the headless backend). Here the shipped saver and preview show
@@ -13,7 +14,7 @@
 # and a key press ends it with exit code 0.
 # Prints the processor time per minute, running and paused, of every case.
 # With --measure SECONDS it measures a 1280 x 800 preview for that long in
-# each state and prints only the figures.
+# each state, twice, and prints only the figures.
 # The saver covers the display and takes the keyboard: runs alone.
 # Usage: test_pause.py CORVANE_SCR HOST_EXE PROBE_EXE [--measure SECONDS]
 import os
@@ -90,11 +91,13 @@ def judge(problems, figures, what, running, paused):
     """Paused: the processor time stops growing next to running."""
     figures.add(what + ", running", *running)
     figures.add(what + ", paused", *paused)
-    run_rate, pause_rate = running[0] / running[1], paused[0] / paused[1]
+    run_rate = running[0] / running[1]
     if run_rate < 0.02:
         problems.append("%s: hardly any processor time while running (%.3f s in %.1f s)" % ((what,) + running))
-    # Ticks that do nothing still cost a little; a frame costs far more.
-    if pause_rate > max(0.01, run_rate / 8):
+    # Unseen, nothing runs: no more than the clock's grain (one tick in the
+    # window), and under a hundredth of the running rate.
+    hz = os.sysconf("SC_CLK_TCK")
+    if round(paused[0] * hz) > max(1, running[0] * hz * paused[1] / running[1] / 100):
         problems.append("%s: processor time grows while paused: %.3f s in %.1f s (running %.3f s in %.1f s)"
                         % ((what,) + paused + running))
 
@@ -118,9 +121,10 @@ def changing(region, work, samples=3, gap=0.3):
     return len(seen) > 1
 
 
-def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480)):
+def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WINDOW, outer=(100, 100, 640, 480),
+                             commands=("hide", "minimise")):
     """The shipped preview, listening for the display's power, paused by its
-    host window hidden and minimised."""
+    host window hidden and minimised (`commands`, in turn, each undone after)."""
     problems = []
     copy = e2e.SaverCopy(scr)
     host = e2e.Host(host_exe, copy.exe, outer)
@@ -131,7 +135,8 @@ def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WIN
             return ["host: no visible preview"]
         problems += listens_for_display_power(probe, host.pid, "preview")
         clock = CpuClock(copy.exe)
-        for command, expected in (("hide", "state hidden normal"), ("minimise", "state visible iconic")):
+        expectations = {"hide": "state hidden normal", "minimise": "state visible iconic"}
+        for command, expected in ((c, expectations[c]) for c in commands):
             running = clock.over(window)
             state = host.one(command)
             if state != expected:
@@ -144,12 +149,13 @@ def host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, window=WIN
             if host.wait(0) is not None:
                 problems.append("host %s: the preview ended" % command)
                 return problems
-            if command == "minimise":
-                break  # closing while paused, below
             state = host.one("show")
             if state != "state visible normal":
                 problems.append("host show: %r" % state)
-            judge_resumed(problems, clock, window, running, "host shown again")
+            judge_resumed(problems, clock, window, running, "host shown again after %s" % command)
+        # Closing is unaffected by the pause.
+        host.one("minimise")
+        time.sleep(SETTLE)
         # Closing is unaffected by the pause.
         trouble = host.close_preview("closing while the host is minimised")
         if trouble:
@@ -215,7 +221,8 @@ def main():
     problems = []
     try:
         if measure:
-            problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, measure, (0, 0) + SCREEN)
+            problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, measure, (0, 0) + SCREEN,
+                                                 ("hide", "minimise", "hide", "minimise"))
         else:
             problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures)
             problems += saver_listens(scr, probe_exe, work)

@@ -170,9 +170,11 @@ def rgb_at(shot, x, y):
 
 
 def find_frame(shot):
-    """The frame number (1 to 4096) whose picture, rotation off, the screenshot shows."""
-    hw, hh = SCREEN[0] // 2, SCREEN[1] // 2
-    points = [(x, y) for x in range(37, SCREEN[0], 173) for y in range(23, SCREEN[1], 131) if x - hw + y - hh]
+    """The frame number (1 to 4096) whose picture, rotation off, the screenshot
+    (of a whole frame, at its size) shows."""
+    width, height = shot[0], shot[1]
+    hw, hh = width // 2, height // 2
+    points = [(x, y) for x in range(37, width, 173) for y in range(23, height, 131) if x - hw + y - hh]
     seen = [rgb_at(shot, x, y) for x, y in points]
     for k in range(1, 4097):
         p = phase_of_frame(k)
@@ -182,16 +184,16 @@ def find_frame(shot):
 
 
 def frame_matches(session, shot, k):
-    """The screenshot against corvane-frame's frame k at the screen's size, every pixel."""
+    """The screenshot against corvane-frame's frame k at the screenshot's size, every pixel."""
+    width, height, data = shot
     raw = os.path.join(session.tmp, "frame.raw")
-    code, _ = session.run([e2e.WINE, session.frame_exe, "%dx%d" % SCREEN, str(k), "--rotation", "off",
+    code, _ = session.run([e2e.WINE, session.frame_exe, "%dx%d" % (width, height), str(k), "--rotation", "off",
                            e2e.windows_path(raw)], timeout=60)
     if code != 0:
         return "corvane-frame failed with %d" % code
     with open(raw, "rb") as f:
         words = f.read()
-    data = shot[2]
-    bad = sum(1 for i in range(SCREEN[0] * SCREEN[1])
+    bad = sum(1 for i in range(width * height)
               if data[3 * i:3 * i + 3] != bytes((words[4 * i + 2], words[4 * i + 1], words[4 * i])))
     return None if bad == 0 else "%d pixels differ from frame %d" % (bad, k)
 

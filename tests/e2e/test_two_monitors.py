@@ -1,21 +1,27 @@
 # The full-screen saver on a desk of two monitors, a primary of 1280 x 800 at
 # 0, 0 and a secondary of 1024 x 768 beside it (Xephyr with two Xinerama heads,
-# an X display and a Wine prefix of this test's own): the primary shows the
-# engine's frames (word for word as corvane-frame makes them), the secondary
-# is black in every pixel under a cover of the saver, the pointer hidden on both; a key, a click on the
-# secondary and the twelfth mouse-move event, counted over both monitors, end
-# it with exit code 0 and no window left; the running flag is set meanwhile;
-# after a display change the covers and the saver are back over the monitors
-# Wine reports, and the picture follows.
-# Usage: test_two_monitors.py CORVANE_SCR CORVANE_PROBE_EXE CORVANE_FRAME_EXE WINEPREFIX_DIR
+# an X display and a Wine prefix of this test's own): each monitor shows the
+# engine's frame at its own size (word for word as corvane-frame makes it),
+# both the same frame, the pointer hidden on both; a key on the secondary, a
+# click on it and the twelfth mouse-move event, counted over both monitors,
+# end it with exit code 0 and no window left; the running flag is set
+# meanwhile; after a display change the windows are back over the monitors
+# Wine reports, and both pictures follow. Then the same desk at 144 DPI: each
+# window covers its monitor in physical pixels and shows the frame at that size.
+# With --measure SECONDS it prints instead the processor time of the saver on
+# 1280 x 800 alone, on 1024 x 768 alone and on both monitors, measured twice.
+# Usage: test_two_monitors.py CORVANE_SCR CORVANE_PROBE_EXE CORVANE_FRAME_EXE WINEPREFIX_DIR [--measure SECONDS]
 import contextlib
+import os
 import sys
 import time
 
 import corvane_e2e as e2e
 import own_display
 import test_saver as saver_test
+from test_pause import CpuClock
 
+DESK = [(1280, 800), (1024, 768)]
 PRIMARY = (0, 0, 1280, 800)
 SECONDARY = (1280, 0, 2304, 768)
 WS_EX_TOPMOST = 0x8
@@ -68,21 +74,37 @@ def layout_problems(probe, pid, what):
     return problems
 
 
+def crop_shot(desk, r):
+    """The part of a screenshot of the desk within rectangle r, as a screenshot of its own."""
+    width, _, data = desk
+    left, top, right, bottom = r
+    rows = [data[3 * (y * width + left):3 * (y * width + right)] for y in range(top, bottom)]
+    return right - left, bottom - top, b"".join(rows)
+
+
 def picture_problems(session, what):
-    """The primary monitor shows a frame of the engine, the secondary is black."""
+    """Each monitor shows a frame of the engine at its own size, both the same
+    frame, in one screenshot of the desk (taken again, up to twice, when it
+    fell between the two monitors' paints of one frame)."""
+    desk = (SECONDARY[2], PRIMARY[3], 0, 0)
+    for _ in range(3):
+        shot = session.screenshot(desk)
+        monitors_shots = [crop_shot(shot, r) for r in (PRIMARY, SECONDARY)]
+        frames = [saver_test.find_frame(s) for s in monitors_shots]
+        if None in frames or frames[0] == frames[1]:
+            break
     problems = []
-    shot = session.screenshot(crop(PRIMARY))
-    k = saver_test.find_frame(shot)
-    if k is None:
-        problems.append("%s: the primary monitor shows no frame of the pattern" % what)
-    else:
-        mismatch = saver_test.frame_matches(session, shot, k)
-        if mismatch:
-            problems.append("%s: primary monitor: %s" % (what, mismatch))
-    black = session.screenshot(crop(SECONDARY))
-    lit = sum(1 for b in black[2] if b)
-    if lit:
-        problems.append("%s: %d colour bytes of the secondary monitor are not black" % (what, lit))
+    for name, s, k in zip(("primary", "secondary"), monitors_shots, frames):
+        if len(set(s[2][i:i + 3] for i in range(0, len(s[2]), 3 * 997))) < 2:
+            problems.append("%s: the %s monitor is of one colour" % (what, name))
+        elif k is None:
+            problems.append("%s: the %s monitor shows no frame of the pattern" % (what, name))
+        else:
+            mismatch = saver_test.frame_matches(session, s, k)
+            if mismatch:
+                problems.append("%s: %s monitor: %s" % (what, name, mismatch))
+    if None not in frames and frames[0] != frames[1]:
+        problems.append("%s: the monitors show frames %d and %d, not one frame" % ((what,) + tuple(frames)))
     return problems
 
 
@@ -135,8 +157,16 @@ def picture_covers_flag_and_key(session):
         # Two mouse movements are far fewer than the twelve that end the saver.
         if not (saver.running() and session.await_frames(2) and saver.running()):
             return problems + ["a second mouse movement ended the saver"]
+        cover = covers_of(saver.probe, saver.pid)[0]
+        # The keyboard on the secondary monitor's window (its thread makes it active a moment later).
+        saver.probe.one("activate", cover.hwnd)
+        deadline = time.monotonic() + 10
+        while saver.probe.one("foreground") != "foreground %d" % cover.hwnd and time.monotonic() < deadline:
+            time.sleep(0.1)
+        if session.xdotool("getwindowfocus", "getwindowname") != "Cover":
+            problems.append("the secondary monitor's window did not take the keyboard")
         session.xdotool("key", "a")
-        problems += ended(saver, "key a")
+        problems += ended(saver, "key a on the secondary monitor")
         if session.flag() != "running 0":
             problems.append("running flag still set after exit")
     return problems
@@ -206,19 +236,87 @@ def display_change(session):
     return problems
 
 
+def at_144_dpi(session):
+    """Scaled to 150 %: the saver's windows still cover each monitor in
+    physical pixels and show the frame at that size."""
+    problems = []
+    with ready_saver(session, problems, "144 DPI", settings=b"\x00") as saver:
+        if saver is None:
+            return problems
+        # The probe sees windows and monitors in physical pixels, as the screenshots do.
+        if saver.probe.one("physical") != "physical":
+            return problems + ["144 DPI: the probe cannot see physical pixels"]
+        if monitors(saver.probe) != [(PRIMARY, True), (SECONDARY, False)]:
+            return problems + ["144 DPI: the monitors are %r in physical pixels" % monitors(saver.probe)]
+        problems += layout_problems(saver.probe, saver.pid, "144 DPI")
+        problems += picture_problems(session, "144 DPI")
+        session.xdotool("key", "a")
+        problems += ended(saver, "144 DPI: key a")
+    return problems
+
+
+def bench_problems(session, dpi):
+    """Problems unless Wine reports the two monitors at the given DPI."""
+    probe = e2e.Probe(session.probe_exe)
+    try:
+        desk = monitors(probe)
+    finally:
+        probe.close()
+    _, out = session.run([e2e.WINE, session.probe_exe, "dpi"])
+    if desk != [(PRIMARY, True), (SECONDARY, False)]:
+        return ["the bench has monitors %r, expected %r and %r" % (desk, PRIMARY, SECONDARY)]
+    if not out.startswith("dpi %d " % dpi):
+        return ["the bench is not at %d DPI: %s" % (dpi, out.strip())]
+    return []
+
+
+def desk_cases(scr, probe_exe, frame_exe, prefix_dir, dpi, cases):
+    """The cases on the two monitors at that DPI (the same prefix, set anew)."""
+    with own_display.own_desk(DESK, prefix_dir, [(r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", dpi)]):
+        session = saver_test.Session(scr, probe_exe, frame_exe)
+        return bench_problems(session, dpi) or own_display.run_cases(session, cases)
+
+
+def measure(scr, probe_exe, frame_exe, prefix_dir, seconds):
+    """The saver's processor time on each monitor alone and on both, twice
+    each: clock ticks per 10 s of wall time and per frame (frames counted by
+    the pictures at both ends; on a busy machine the saver renders fewer than
+    25 a second, and the cost of a frame is what compares)."""
+    problems = []
+    for desk in ([DESK[0]], [DESK[1]], DESK):
+        name = " + ".join("%dx%d" % m for m in desk)
+        primary = (desk[0][0], desk[0][1], 0, 0)
+        with own_display.own_desk(desk, prefix_dir, [(r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", 96)]):
+            session = saver_test.Session(scr, probe_exe, frame_exe)
+            with ready_saver(session, problems, name, settings=b"\x00") as saver:
+                if saver is None:
+                    continue
+                clock = CpuClock(saver.copy.exe)
+                hz = os.sysconf("SC_CLK_TCK")
+                figures = []
+                for _ in range(2):
+                    first = saver_test.find_frame(session.screenshot(primary))
+                    used, wall = clock.over(seconds)
+                    last = saver_test.find_frame(session.screenshot(primary))
+                    if first is None or last is None or last <= first:
+                        problems.append("%s: no frames counted (%r, %r)" % (name, first, last))
+                        continue
+                    figures.append("%.1f ticks per 10 s, %d frames, %.3f ticks per frame"
+                                   % (used * hz * 10 / wall, last - first, used * hz / (last - first)))
+                print("saver on %-20s %s (%d ticks a second)" % (name, "; ".join(figures), hz))
+                session.xdotool("key", "a")
+                problems += ended(saver, name)
+    return problems
+
+
 def main():
     scr, probe_exe, frame_exe, prefix_dir = sys.argv[1:5]
-    with own_display.own_desk([(1280, 800), (1024, 768)], prefix_dir):
-        session = saver_test.Session(scr, probe_exe, frame_exe)
-        probe = e2e.Probe(probe_exe)
-        try:
-            desk = monitors(probe)
-        finally:
-            probe.close()
-        if desk != [(PRIMARY, True), (SECONDARY, False)]:
-            return e2e.report(["the bench has monitors %r, expected %r and %r" % (desk, PRIMARY, SECONDARY)])
-        problems = own_display.run_cases(session, (picture_covers_flag_and_key, click_on_secondary,
-                                                   moves_over_both_monitors, display_change))
+    if "--measure" in sys.argv:
+        return e2e.report(measure(scr, probe_exe, frame_exe, prefix_dir,
+                                  float(sys.argv[sys.argv.index("--measure") + 1])))
+    problems = desk_cases(scr, probe_exe, frame_exe, prefix_dir, 96,
+                          (picture_covers_flag_and_key, click_on_secondary, moves_over_both_monitors, display_change))
+    problems += desk_cases(scr, probe_exe, frame_exe, prefix_dir, 144, (at_144_dpi,))
     return e2e.report(problems)
 
 

@@ -23,17 +23,20 @@ COUNTERS = [
 
 def linux_pid_of(exe_path):
     """The Linux process that Wine runs a copy of a program in, found by the
-    program's Wine path at the start of its command line; None when gone."""
+    program's Wine path at the start of its command line, or, under the
+    emulator that runs 32-bit Wine, right after the Wine loader it runs
+    (qemu-i386 ... wine.elf PATH ...); None when gone."""
     wanted = e2e.windows_path(exe_path).encode()
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open("/proc/%s/cmdline" % entry, "rb") as f:
-                first = f.read().split(b"\0")[0]
+                args = f.read().split(b"\0")
         except OSError:
             continue
-        if first == wanted:
+        emulated = [i for i, a in enumerate(args[:-1]) if a.endswith(b"/wine.elf")]
+        if args[0] == wanted or (emulated and args[emulated[0] + 1] == wanted):
             return int(entry)
     return None
 

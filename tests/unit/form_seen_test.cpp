@@ -57,23 +57,49 @@ TEST(FormSeen, EveryReasonAFormCannotBeSeenPausesItsFramesUntilItIsSeenAgain) {
         for (int k = 0; k < 5; ++k) engine.Timer()->Tick();
         EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(40).phase)
             << c.what << ": the animation went on while nobody could see it";
-        EXPECT_EQ(engine.Timer()->Interval(), 250u) << c.what << ": unseen, the question is asked a few times a second";
+        EXPECT_FALSE(engine.Timer()->Enabled()) << c.what << ": unseen, nothing runs until the window system speaks";
+        // A word that changes nothing leaves it asleep.
+        SetFormUnseen(&form, c.reason == Unseen::Covered ? Unseen::Minimised : Unseen::Covered);
+        EXPECT_FALSE(engine.Timer()->Enabled()) << c.what;
 
         SetFormUnseen(&form, Unseen::None);
         EXPECT_FALSE(pause.Paused()) << c.what;
+        EXPECT_TRUE(engine.Timer()->Enabled()) << c.what << ": seen again, the timer runs at once";
         engine.Timer()->Tick();
         EXPECT_EQ(engine.Timer()->Interval(), 40u) << c.what;
         EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(41).phase)
             << c.what << ": the first tick once seen renders the next frame";
     }
 
-    // The display off and the window unseen together: seen again, it still waits for the display.
-    SetFormUnseen(&form, Unseen::Covered);
-    SetDisplayPower(false);
-    SetFormUnseen(&form, Unseen::None);
-    EXPECT_TRUE(pause.Paused());
-    SetDisplayPower(true);
-    EXPECT_FALSE(pause.Paused());
+    // The display off and the window unseen together, in either order: seen
+    // again, it still waits for the display, and runs once that is on.
+    for (const bool displayFirst : {false, true}) {
+        SetFormUnseen(&form, Unseen::Covered);
+        if (!displayFirst) engine.Timer()->Tick();  // asleep before the display goes off
+        SetDisplayPower(false);
+        SetFormUnseen(&form, Unseen::None);
+        EXPECT_TRUE(pause.Paused()) << displayFirst;
+        EXPECT_FALSE(engine.Timer()->Enabled()) << displayFirst;
+        SetDisplayPower(true);
+        EXPECT_FALSE(pause.Paused()) << displayFirst;
+        EXPECT_TRUE(engine.Timer()->Enabled()) << displayFirst;
+    }
+}
+
+TEST(FormSeen, APauseThatGoesWhileTheFormIsUnseenLeavesTheTimerRunningAndHearsNoMore) {
+    SeenForm form;
+    TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
+    engine.ResizeBitmap();
+    {
+        TFramePause pause(engine.Timer(), &form);
+        SetFormUnseen(&form, Unseen::Minimised);
+        engine.Timer()->Tick();
+        EXPECT_FALSE(engine.Timer()->Enabled());
+    }
+    EXPECT_TRUE(engine.Timer()->Enabled()) << "the timer runs as the pause found it";
+    engine.Timer()->SetEnabled(false);
+    SetFormUnseen(&form, Unseen::None);  // no watch is left to start it
+    EXPECT_FALSE(engine.Timer()->Enabled());
 }
 
 TEST(FormSeen, TheDisplaySwitchedOffStopsTheTimerUntilItComesBackAndTheListenerBeforeStillHears) {

@@ -1,15 +1,20 @@
 // The covers of the full-screen saver on the headless backend, whose monitors
 // the test sets: one black, borderless, topmost cover over each monitor but
 // the primary, shown with the saver, following the monitors, passing input on
-// to the saver, gone with their component. Native only (the headless monitors).
+// to the saver, showing the saver's frames at their own sizes, gone with their
+// component. Native only (the headless monitors).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../../saver/SaverCovers.h"
+#include "AnimationState.h"
+#include "TCorvane.h"
 #include "platform/testing/Monitors.h"
+#include "platform/testing/Visibility.h"
 
 namespace {
 
@@ -157,6 +162,104 @@ TEST_F(SaverCoversTest, GoingLeavesTheSaverAndTheScreenAsTheyWere) {
     saver->Show();
     EXPECT_EQ(saver->log, std::vector<std::string>{"show"});
     platform::testing::SetMonitors({kPrimary, kRight, kAbove});  // no cover, no crash
+}
+
+std::vector<std::uint32_t> PixelsOf(TImage* image) {
+    TBitmap* bitmap = image->Picture()->Bitmap();
+    std::vector<std::uint32_t> all;
+    for (int r = 0; r < bitmap->Height(); ++r) {
+        const auto* row = static_cast<const std::uint32_t*>(bitmap->ScanLine(r));
+        all.insert(all.end(), row, row + bitmap->Width());
+    }
+    return all;
+}
+
+// The saver's engine and pause, as the saver window makes them, on small monitors.
+class AnimatedCoversTest : public SaverCoversTest {
+protected:
+    void Start(const std::vector<TMonitor>& monitors) {
+        platform::testing::SetMonitors(monitors);
+        saver = new SaverForm(nullptr);
+        saver->SetClientWidth(monitors[0].Width);
+        saver->SetClientHeight(monitors[0].Height);
+        engine = std::make_unique<TCorvane>(saver->Image1, true, TCorvane::SettingsSource::Caller);
+        engine->ResizeBitmap();
+        pause = std::make_unique<TFramePause>(engine->Timer(), saver);
+        TCorvane* shared = engine.get();
+        covers = new TSaverCovers(nullptr, saver, saver->Image1, pause.get(),
+                                  {[shared](const std::vector<TImage*>& images) { shared->RenderFrame(images); },
+                                   FitBitmapToImage});
+        saver->Show();
+    }
+    void TearDown() override {
+        delete covers;
+        covers = nullptr;
+        pause.reset();
+        delete engine->Timer();
+        engine.reset();
+        SaverCoversTest::TearDown();
+    }
+    // Frame n of the animation at a size, from the same engine into an image of its own.
+    std::vector<std::uint32_t> FrameAt(int n, int width, int height) {
+        TImage image(nullptr);
+        image.SetBounds(0, 0, width, height);
+        FitBitmapToImage(&image);
+        corvane::SeekAnimationState(corvane::AnimationStateAtFrame(n));
+        engine->RenderFrame({&image});
+        return PixelsOf(&image);
+    }
+    // Each monitor's picture against frame n at its size: what differs.
+    std::vector<std::string> Mismatches(int n) {
+        std::vector<std::pair<std::string, TImage*>> shown{{"primary", saver->Image1}};
+        for (int i = 0; i < covers->CoverCount(); ++i)
+            shown.emplace_back("cover " + std::to_string(i), covers->Cover(i)->Image1);
+        std::vector<std::string> out;
+        for (auto& [what, image] : shown) {
+            const TBitmap* b = image->Picture()->Bitmap();
+            if (b->Width() != image->Width() || b->Height() != image->Height())
+                out.push_back(what + ": bitmap " + std::to_string(b->Width()) + "x" + std::to_string(b->Height()));
+            else if (PixelsOf(image) != FrameAt(n, image->Width(), image->Height()))
+                out.push_back(what + ": not frame " + std::to_string(n));
+        }
+        return out;
+    }
+    std::unique_ptr<TCorvane> engine;
+    std::unique_ptr<TFramePause> pause;
+};
+
+TEST_F(AnimatedCoversTest, EachTickRendersOneStateIntoEveryMonitorAtItsSizeAndAdvancesItOnce) {
+    const TMonitor primary{0, 0, 64, 40, true};
+    const TMonitor right{64, 0, 48, 36, false};
+    Start({primary, right, {-30, 8, 30, 20, false}});
+    ASSERT_EQ(covers->CoverCount(), 2);
+    for (const char* when : {"at start", "after the monitor on the right grew", "monitor added"}) {
+        corvane::SeekAnimationState(corvane::AnimationStateAtFrame(40));
+        engine->Timer()->Tick();
+        EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(41).phase) << when;
+        EXPECT_EQ(Mismatches(40), std::vector<std::string>{}) << when;
+        if (std::string(when) == "at start")
+            platform::testing::SetMonitors({primary, {64, 0, 56, 44, false}, {-30, 8, 30, 20, false}});
+        else
+            platform::testing::SetMonitors({primary, {64, 0, 56, 44, false}, {-30, 8, 30, 20, false},
+                                            {0, 40, 20, 12, false}});
+    }
+    // Unseen, the saver renders nowhere and the animation stays.
+    platform::testing::SetFormUnseen(saver, platform::testing::Unseen::Covered);
+    corvane::SeekAnimationState(corvane::AnimationStateAtFrame(7));
+    engine->Timer()->Tick();
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(7).phase);
+    platform::testing::SetFormUnseen(saver, platform::testing::Unseen::None);
+}
+
+TEST_F(AnimatedCoversTest, GoingGivesTheTimerBackToTheSaversOwnFrame) {
+    Start({{0, 0, 64, 40, true}, {64, 0, 48, 36, false}});
+    delete covers;
+    covers = nullptr;
+    const std::vector<std::uint32_t> before = PixelsOf(saver->Image1);
+    corvane::SeekAnimationState(corvane::AnimationStateAtFrame(40));
+    engine->Timer()->Tick();
+    EXPECT_EQ(corvane::CurrentAnimationState().phase, corvane::AnimationStateAtFrame(41).phase);
+    EXPECT_NE(PixelsOf(saver->Image1), before);
 }
 
 }  // namespace

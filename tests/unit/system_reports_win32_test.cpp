@@ -2,7 +2,8 @@
 // power as the system delivers it (WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE
 // and a setting block, sent to the backend's report window) turned into
 // Screen->DisplayOn and its event, a frame pause that follows it, and a form
-// in another program's window that cannot be seen. Win32 backend only.
+// in another program's window that cannot be seen, whose pause sleeps until
+// the system repaints it in view again. Win32 backend only.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "../../saver/FramePause.h"
 #include "TCorvane.h"
 #include "common/backend.h"
+#include "message_pump.h"
 #include "platform/Forms.h"
 #include "platform/Screen.h"
 
@@ -179,11 +181,21 @@ TEST(FormSeenOnWindows, AFormInAHostCannotBeSeenWhileTheHostIsHiddenOrItOrItsTop
             {"top-level window hidden", top, SW_HIDE, SW_SHOW},
             {"top-level window minimised", top, SW_MINIMIZE, SW_RESTORE},
         };
+        TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
+        TFramePause pause(engine.Timer(), &form);
         for (const auto& c : cases) {
             ShowWindow(c.window, c.away);
             EXPECT_FALSE(form.CanBeSeen()) << c.what;
+            // Unseen, the first tick stops the timer: nothing runs until the
+            // system repaints the form, come into view again.
+            engine.Timer()->Tick();
+            EXPECT_FALSE(engine.Timer()->Enabled()) << c.what;
+            PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+            EXPECT_FALSE(engine.Timer()->Enabled()) << c.what << ": woken while still unseen";
             ShowWindow(c.window, c.back);
             EXPECT_TRUE(form.CanBeSeen()) << c.what << ", then back";
+            EXPECT_TRUE(PumpUntil([&] { return engine.Timer()->Enabled(); }, std::chrono::seconds(5)))
+                << c.what << ": the timer did not start again once the form could be seen";
         }
         form.Hide();
         EXPECT_FALSE(form.CanBeSeen()) << "the form's own window hidden";

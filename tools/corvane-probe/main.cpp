@@ -212,6 +212,11 @@ bool Run(const std::vector<std::string>& f) {
         Say(w ? "host " + Number(w) : "error " + std::to_string(GetLastError()));
     } else if (c == "foreground") {
         Say("foreground " + Number(GetForegroundWindow()));
+    } else if (c == "activate") {
+        // activate HWND: makes a window of any process the foreground window,
+        // with the keyboard, as a click on it would; answers the foreground window then.
+        SetForegroundWindow(ToWindow(Field(f, 1)));
+        Say("foreground " + Number(GetForegroundWindow()));
     } else if (c == "client") {
         // client HWND: the client area in screen coordinates and the window's styles.
         HWND w = ToWindow(Field(f, 1));

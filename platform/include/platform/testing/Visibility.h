@@ -10,6 +10,8 @@ namespace platform::testing {
 // Why a window cannot be seen; the headless backend keeps one per form.
 enum class Unseen { None, Unmapped, Minimised, Covered, HostHidden };
 
+// Sets the form's reason and tells every watch on it (platform/SeenWatch.h),
+// as the window system reports a change.
 void SetFormUnseen(const TForm* form, Unseen reason);
 
 }  // namespace platform::testing
