@@ -34,8 +34,11 @@ else()
   set(CORVANE_HARDENING OFF)
 endif()
 if(CORVANE_HARDENING)
+  # Fortify marks more C library results as not to be ignored (system,
+  # symlink, write...): one left unchecked is a warning, as in Debian's own
+  # builds, not an error.
   add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
-                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-Wno-error=unused-result>")
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()
 
