@@ -128,7 +128,7 @@ void BM_RenderBand_ReferenceSse3(benchmark::State& state) { BM_Reference<Referen
 struct Engine {
     explicit Engine(const benchmark::State& state) {
         image.SetBounds(0, 0, Width(state), Height(state));
-        engine = std::make_unique<TCorvane>(&image, false);
+        engine = std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::Caller);
         engine->SetRotation(Rotated(state));
         engine->ResizeBitmap();
     }

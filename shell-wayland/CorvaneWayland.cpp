@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CorvaneWL.h"
+#include "FailureReport.h"
 #include "WaylandOptions.h"
 #include "platform/Application.h"
 
@@ -21,19 +22,23 @@ int main(int argc, char** argv) {
         std::fputs(WaylandUsage().c_str(), stdout);
         return 0;
     }
+    // A failure while the program runs is one line on standard error (once
+    // while it repeats, counted at the end); it goes on.
+    static TFailureReport failures([](const String& line) { std::fprintf(stderr, "corvane-wayland: %s\n", line.c_str()); });
     try {
         Application->Initialize();
         Application->SetTitle("Corvane XE");
-        // A failure while the program runs is one line on standard error; it goes on.
         Application->OnException = [](TObject*, const Exception& e) {
-            std::fprintf(stderr, "corvane-wayland: %s\n", ErrorBoxText(e.Message()).c_str());
+            failures.Failed(ErrorBoxText(e.Message()));
         };
         CorvaneOutputs outputs(Options);
         outputs.Start();
         Application->Run();
     } catch (const Exception& e) {
+        failures.Finish();
         std::fprintf(stderr, "corvane-wayland: %s\n", e.Message().c_str());
         return 1;
     }
+    failures.Finish();
     return Application->ExitCode();
 }

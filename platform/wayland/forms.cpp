@@ -77,12 +77,13 @@ int ScaleOf(const FormSurface* s) {
     return scale;
 }
 
-// The logical size of a whole output.
-bool OutputLogicalSize(const OutputRecord* o, int& width, int& height) {
-    if (!o || o->modeWidth <= 0 || o->modeHeight <= 0) return false;
-    width = o->modeWidth / o->scale;
-    height = o->modeHeight / o->scale;
-    return true;
+// The output a fullscreen window will fill, before the compositor says how
+// large: the one it is on, or, before it is on any (it has not been shown
+// yet), the first.
+const OutputRecord* GuessedOutput(const FormSurface* s) {
+    for (wl_output* output : s->entered)
+        if (const OutputRecord* o = platform::wayland::FindOutput(output)) return o;
+    return platform::wayland::FirstOutput();
 }
 
 }  // namespace
@@ -143,13 +144,21 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, u
     auto* s = static_cast<FormSurface*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0) OutputLogicalSize(platform::wayland::FindOutput(s->plan.output), w, h);
+    if (w <= 0 || h <= 0) platform::wayland::OutputLogicalSize(platform::wayland::FindOutput(s->plan.output), w, h);
     s->logicalWidth = w;
     s->logicalHeight = h;
     s->configured = w > 0 && h > 0;
     FormWindows::Apply(s);
 }
-void LayerClosed(void* data, zwlr_layer_surface_v1*) { static_cast<FormSurface*>(data)->closed = true; }
+// The compositor will not show the surface again (sway closes a layer
+// surface when its output goes; the output's removal then takes the form):
+// the role object goes, as the protocol asks, and nothing is drawn on it.
+void LayerClosed(void* data, zwlr_layer_surface_v1* layer) {
+    auto* s = static_cast<FormSurface*>(data);
+    s->closed = true;
+    zwlr_layer_surface_v1_destroy(layer);
+    s->layer = nullptr;
+}
 const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
 
 void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
@@ -172,7 +181,7 @@ void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         // even for a fullscreen window): the output's, or the window's own.
         w = s->logicalWidth > 0 ? s->logicalWidth : s->designedWidth;
         h = s->logicalHeight > 0 ? s->logicalHeight : s->designedHeight;
-        if (s->plan.fullscreen && !s->configured) OutputLogicalSize(platform::wayland::FirstOutput(), w, h);
+        if (s->plan.fullscreen && !s->configured) platform::wayland::OutputLogicalSize(GuessedOutput(s), w, h);
     }
     s->logicalWidth = w;
     s->logicalHeight = h;
@@ -334,6 +343,15 @@ bool SurfaceTakesInput(const wl_surface* surface) {
 void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift) {
     TForm* form = FormOfSurface(surface);
     if (form && form->OnKeyDown) form->OnKeyDown(form, key, shift);
+}
+
+void OutputGone(const wl_output* output) {
+    for (auto& [form, s] : Surfaces()) {
+        const auto it = std::find(s->entered.begin(), s->entered.end(), output);
+        if (it == s->entered.end()) continue;
+        s->entered.erase(it);
+        if (s->configured) FormWindows::Apply(s);
+    }
 }
 
 void OutputChanged(OutputRecord* output) {

@@ -36,8 +36,9 @@ struct OutputRecord {
     zxdg_output_v1* xdgOutput = nullptr;
     String name;
     int scale = 1;
-    int modeWidth = 0;  // physical pixels
+    int modeWidth = 0;  // physical pixels, before the transform
     int modeHeight = 0;
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     bool described = false;  // wl_output.done seen
     bool announced = false;
 };
@@ -45,6 +46,9 @@ OutputRecord* FindOutput(std::uint32_t id);
 OutputRecord* FindOutput(const wl_output* output);
 // The first complete output (for a fullscreen window's size before its configure).
 OutputRecord* FirstOutput();
+// The logical size of a whole output (its mode turned by its transform, over
+// its scale); false while its mode is not known.
+bool OutputLogicalSize(const OutputRecord* output, int& width, int& height);
 
 // display.cpp: the loop's end. The connection broke (the compositor is gone:
 // end quietly) or a protocol error came (one line, exit code 1).
@@ -61,6 +65,7 @@ TForm* FormOfSurface(const wl_surface* surface);
 bool SurfaceTakesInput(const wl_surface* surface);  // a saver's surface
 void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift);
 void OutputChanged(OutputRecord* output);
+void OutputGone(const wl_output* output);
 bool AnySurfaceWantsFrame();
 void PaintInvalidatedForms();
 

@@ -4,6 +4,7 @@
 # Usage: test_preview.py CORVANE_SCR CORVANE_HOST_EXE
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -242,7 +243,7 @@ def main():
         problems += bad_arguments(host_exe, copy.exe, tmp)
     finally:
         copy.remove()
-        subprocess.run(["rm", "-rf", tmp])
+        shutil.rmtree(tmp, ignore_errors=True)
     return e2e.report(problems)
 
 

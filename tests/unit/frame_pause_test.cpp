@@ -36,7 +36,7 @@ struct PausedEngine : ::testing::Test {
     void SetUp() override {
         image.SetParent(&parent);
         image.SetBounds(0, 0, 16, 12);
-        engine = std::make_unique<TCorvane>(&image, true);
+        engine = std::make_unique<TCorvane>(&image, true, TCorvane::SettingsSource::Caller);
         engine->ResizeBitmap();
         pause = std::make_unique<TFramePause>(engine->Timer());
     }
@@ -173,7 +173,7 @@ TEST_F(PausedEngine, AGoneTimerOrAGonePauseLeavesNothingDangling) {
     fresh.reset();
     // TearDown must not delete the timer again.
     engine.reset();
-    engine = std::make_unique<TCorvane>(&image, false);
+    engine = std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::Caller);
 }
 
 }  // namespace

@@ -64,6 +64,16 @@ def check_compositor_killed(program_exe, frames, holder):
     return problems
 
 
+def check_failing_frames(program_exe, frames, holder):
+    """Every frame fails (no thread can be made): one line, the count at the end."""
+    with ws.session(ONE, holder) as sway:
+        # The program runs as a user of its own: it may reach sway's socket.
+        os.chmod(sway.runtime, 0o711)
+        os.chmod(os.path.join(sway.runtime, sway.display), 0o777)
+        p = xs.Program(xs.without_threads([program_exe]), sway.env())
+        return xs.failing_frames_told_once(p, NAME)
+
+
 def one_line_exit_1(program_exe, args, env, what):
     p = xs.Program([program_exe] + args, env)
     code, err, _ = p.end(10)
@@ -101,4 +111,5 @@ if __name__ == "__main__":
         ("swayidle -w timeout 1 '%s' starts the saver; a key ends it with 0" % NAME, check_swayidle),
         ("the compositor killed: saver, window and background end with 0, silently", check_compositor_killed),
         ("bad options, no display: one line, exit 1; --help", check_bad_input),
+        ("a frame that fails every tick: one line, and how often it came again at the end", check_failing_frames),
     ]))
