@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "command.h"
 #include "monitors.h"
 #include "process_windows.h"
 #include "stats.h"
@@ -27,6 +28,8 @@ using corvane::tools::Say;
 using corvane::tools::ToWindow;
 using corvane::tools::Widen;
 using corvane::tools::WindowsOf;
+using probe::Field;
+using probe::Fields;
 
 namespace {
 
@@ -121,9 +124,6 @@ std::vector<std::string> Split(const std::string& line) {
     return fields;
 }
 
-std::string Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
-
-using Fields = std::vector<std::string>;
 
 std::string LastError() { return "error " + std::to_string(GetLastError()); }
 
@@ -311,10 +311,8 @@ void Modules(const Fields& f) {
 // stats PID: memory, threads and handles of a process (see stats.h).
 void Stats(const Fields& f) { Say(probe::ProcessStats(std::strtoul(Field(f, 1).c_str(), nullptr, 10))); }
 
-const struct {
-    const char* name;
-    void (*run)(const Fields&);
-} kCommands[] = {
+// The commands but quit; the monitors' are in monitors.cpp.
+const probe::Command kCommands[] = {
     {"start", Start},
     {"windows", Windows},
     {"await", Await},
@@ -337,16 +335,20 @@ const struct {
     {"stats", Stats},
 };
 
+// The command that the word names, or null.
+const probe::Command* Find(const std::string& word) {
+    for (const probe::Command& command : kCommands)
+        if (word == command.name) return &command;
+    for (const probe::Command& command : probe::MonitorCommands())
+        if (word == command.name) return &command;
+    return nullptr;
+}
+
 // Runs one command; false for "quit".
 bool Run(const Fields& f) {
     if (f[0] == "quit") return false;
-    for (const auto& command : kCommands) {
-        if (f[0] == command.name) {
-            command.run(f);
-            return true;
-        }
-    }
-    if (!probe::RunMonitorCommand(f)) Say("error unknown command " + f[0]);
+    if (const probe::Command* command = Find(f[0])) command->run(f);
+    else Say("error unknown command " + f[0]);
     return true;
 }
 
