@@ -1,5 +1,5 @@
 # Wayland for the native build: finds libwayland-client, wayland-scanner,
-# wayland-protocols and xkbcommon (CORVANE_WAYLAND_FOUND when all are there), and
+# wayland-protocols, xkbcommon and libdecor (CORVANE_WAYLAND_FOUND when all are there), and
 # corvane_wayland_protocol(TARGET XML), which adds the scanner's client header
 # and glue code of one protocol description to TARGET (header folder public).
 find_package(PkgConfig QUIET)
@@ -7,6 +7,7 @@ set(CORVANE_WAYLAND_FOUND OFF)
 if(PkgConfig_FOUND)
   pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
   pkg_check_modules(XKBCOMMON QUIET IMPORTED_TARGET xkbcommon)
+  pkg_check_modules(LIBDECOR QUIET IMPORTED_TARGET libdecor-0)
   pkg_check_modules(WAYLAND_PROTOCOLS QUIET wayland-protocols)
   pkg_check_modules(WAYLAND_SCANNER_PKG QUIET wayland-scanner)
   if(WAYLAND_PROTOCOLS_FOUND)
@@ -15,7 +16,7 @@ if(PkgConfig_FOUND)
   if(WAYLAND_SCANNER_PKG_FOUND)
     pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
   endif()
-  if(WAYLAND_CLIENT_FOUND AND XKBCOMMON_FOUND AND WAYLAND_PROTOCOLS_DIR AND WAYLAND_SCANNER)
+  if(WAYLAND_CLIENT_FOUND AND XKBCOMMON_FOUND AND LIBDECOR_FOUND AND WAYLAND_PROTOCOLS_DIR AND WAYLAND_SCANNER)
     set(CORVANE_WAYLAND_FOUND ON)
   endif()
 endif()

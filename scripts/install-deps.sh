@@ -29,8 +29,12 @@ packages=(
   # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
   # headless sway, grim, wtype and swayidle for its tests.
   libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
+  # A window's decorations where the compositor draws none: libdecor and its plugin.
+  libdecor-0-dev libdecor-0-plugin-1-cairo
   # Debian's own checker of its .deb.
   lintian
+  # The Debian 13 root of the newer compositors' and Wine's tests.
+  debootstrap
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.
@@ -44,7 +48,7 @@ packages=(
   # of amd64 is replaced; wayland-scanner stays this machine's, libwayland-bin).
   # They run under qemu-aarch64 with the arm64 loader, libc and C++ library,
   # which dpkg-shlibdeps also reads for the arm64 .deb's Depends.
-  libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64
+  libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64 libdecor-0-dev:arm64
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it,

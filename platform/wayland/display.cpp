@@ -106,6 +106,14 @@ void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* inter
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         globals.outputManager = Bind<zxdg_output_manager_v1>(registry, id, &zxdg_output_manager_v1_interface, version, 3);
         for (auto& o : outputs) WatchXdgOutput(o.get());
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        globals.viewporter = Bind<wp_viewporter>(registry, id, &wp_viewporter_interface, version, 1);
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        globals.fractionalScale = Bind<wp_fractional_scale_manager_v1>(
+            registry, id, &wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
+        globals.decorationManager =
+            Bind<zxdg_decoration_manager_v1>(registry, id, &zxdg_decoration_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         if (!globals.seat) {
             globals.seat = Bind<wl_seat>(registry, id, &wl_seat_interface, version, 5);

@@ -13,6 +13,9 @@
 #define namespace name_space
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -27,6 +30,11 @@ struct Globals {
     zwlr_layer_shell_v1* layerShell = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
     wl_seat* seat = nullptr;
+    // Both or neither used: a surface at a fractional scale draws its
+    // physical pixels and is shown at its logical size through a viewport.
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale = nullptr;
+    zxdg_decoration_manager_v1* decorationManager = nullptr;  // a window's title bar drawn by the compositor
 };
 Globals& Wl();
 

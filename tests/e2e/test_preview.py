@@ -88,6 +88,8 @@ def placement_and_picture(host_exe, scr, tmp):
         region = (client[0], client[1], client[2] - client[0], client[3] - client[1])
         if wine_draws_foreign_children():
             problems += ["picture in the host: " + p for p in animates(region, tmp)]
+        elif os.environ.get("CORVANE_E2E_PICTURE_IN_HOST") == "required":
+            problems.append("picture in the host: this Wine does not draw child windows of another process")
         else:
             print("SKIP picture in the host: this Wine does not draw child windows of another process")
 

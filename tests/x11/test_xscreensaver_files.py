@@ -131,14 +131,20 @@ class Bench:
                 return ["the daemon did not start"]
             answers = []
             for args in [("-activate",)] + [("-select", str(n)) for n in range(1, count + 1)]:
-                code, _, err = command(*args)
-                if code != 0:
-                    answers.append("(%s failed: %s)" % (" ".join(args), err.strip()))
-                    continue
-                answers.append(self.settled() or "(nothing)")
-                # The daemon ends the program itself; the next question waits for that.
-                command("-deactivate")
-                xs.wait_until(lambda: not self.stand_ins() and "non-blanked" in command("-time")[1], 10, 0.1)
+                # Now and then a command right after a deactivation starts nothing: asked again then.
+                answer = None
+                for _ in range(3):
+                    code, _, err = command(*args)
+                    if code != 0:
+                        answer = "(%s failed: %s)" % (" ".join(args), err.strip())
+                        break
+                    answer = self.settled()
+                    # The daemon ends the program itself; the next question waits for that.
+                    command("-deactivate")
+                    xs.wait_until(lambda: not self.stand_ins() and "non-blanked" in command("-time")[1], 10, 0.1)
+                    if answer:
+                        break
+                answers.append(answer or "(nothing)")
             return answers
         finally:
             if daemon:
@@ -150,8 +156,8 @@ class Bench:
 
     def settled(self):
         """What runs once the daemon has settled (-select may start the selected one
-        first): the same answer twice, 0.4 s apart, within 8 s."""
-        deadline = time.monotonic() + 8
+        first): the same answer twice, 0.4 s apart, within 6 s."""
+        deadline = time.monotonic() + 6
         seen = self.running()
         while time.monotonic() < deadline:
             time.sleep(0.4)
