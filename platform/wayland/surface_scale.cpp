@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "buffer_layout.h"
-#include "connection.h"
+#include "hub.h"
 
 namespace platform::wayland {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "connection.h"
+#include "hub.h"
 
 namespace platform::wayland {
 
