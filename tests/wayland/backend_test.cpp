@@ -33,9 +33,9 @@ struct Expected {
 };
 const std::map<String, Expected> kOutputs = {{"HEADLESS-1", {640, 400}}, {"HEADLESS-2", {400, 640}}};
 
-// Lets the compositor's events in until `done` holds, for at most five seconds.
+// Lets the compositor's events in until `done` holds, for at most ten seconds.
 bool Pump(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         if (wl_display_roundtrip(wl::Wl().display) < 0) return false;

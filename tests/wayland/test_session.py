@@ -37,7 +37,8 @@ def check_swayidle(program_exe, frames, holder):
             ws.settle(pid)
             sway.nudge()
             with ws.held(pid):
-                problem = frames.check(sway.screenshot("HEADLESS-1"), "on", xs.newest_frame(pid))
+                problem = frames.check(xs.drawn_shot(lambda: sway.screenshot("HEADLESS-1")), "on",
+                                       xs.newest_frame(pid))
             if problem:
                 problems.append("the saver swayidle started: " + problem)
             sway.key("space")

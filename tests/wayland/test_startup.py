@@ -73,7 +73,9 @@ def check_signal_while_connecting(program_exe, frames, holder):
                "WAYLAND_DISPLAY": "wayland-silent"}
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             p = xs.Program([program_exe], env)
-            time.sleep(0.5)
+            # It catches the signal before it reaches for the compositor, then waits for its answer.
+            xs.wait_until(lambda: p.proc.poll() is not None or xs.catches(p.pid, sig), 10)
+            time.sleep(0.3)
             if p.proc.poll() is not None:
                 code, err, _ = p.end(1)
                 problems.append("%s: ended by itself before the signal (code %s, %r)" % (sig.name, code, err[:200]))

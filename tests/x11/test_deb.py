@@ -72,7 +72,7 @@ def run_installed(frames):
             return ["activation started %d processes of %s" % (len(pids), PROGRAM)]
         pid = pids[0]
         xs.wait_until(lambda: xs.process_age(pid) > 1.8, 10)
-        problem = frames.check(xs.screenshot(display.name), "on", xs.newest_frame(pid))
+        problem = frames.check(xs.drawn_shot(lambda: xs.screenshot(display.name)), "on", xs.newest_frame(pid))
         if problem:
             problems.append("installed, activated: " + problem)
         watch = xs.ExitWatch(pid)
@@ -118,7 +118,7 @@ def run_in_mate(frames):
         if xs.cmdline_of(pid)[1:] != ["--root"]:
             problems.append("MATE ran %s" % xs.cmdline_of(pid))
         xs.wait_until(lambda: xs.process_age(pid) > 1.5, 10)
-        problem = frames.check(xs.screenshot(display.name), "on", xs.newest_frame(pid))
+        problem = frames.check(xs.drawn_shot(lambda: xs.screenshot(display.name)), "on", xs.newest_frame(pid))
         if problem:
             problems.append(problem)
         watch = xs.ExitWatch(pid)
@@ -148,7 +148,8 @@ def mate_preview(mate, frames):
         window = int(xs.environ_of(pid)[b"XSCREENSAVER_WINDOW"], 0)
         xs.wait_until(lambda: xs.process_age(pid) > 1.0, 10)
         problems = []
-        problem = frames.check(xs.screenshot(mate.display, window), "on", xs.newest_frame(pid))
+        problem = frames.check(xs.drawn_shot(lambda: xs.screenshot(mate.display, window)), "on",
+                               xs.newest_frame(pid))
         if problem:
             problems.append(problem)
         watch = xs.ExitWatch(pid)

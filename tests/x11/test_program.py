@@ -177,6 +177,8 @@ def check_without_shm(corvane, frames):
     try:
         p = xs.Program([corvane, "--root"], display.env())
         settle(p.pid)
+        # Drawn past the first frame (all black) even on a loaded machine.
+        xs.wait_until(lambda: not xs.blank(xs.screenshot(display.name)), 20, 0.2)
         problems = []
         if xs.shm_segments_of(p.pid):
             problems.append("shared memory made for a server without MIT-SHM")
@@ -304,9 +306,12 @@ def main():
             ("the display gone ends it with 0, silently", lambda: check_display_gone(corvane)),
             ("bad options, window ids, displays, visuals: one line, exit 1",
              lambda: check_bad_input(corvane, display)),
+        ] + ([] if frames.exe is None else [
+            # Only in the plain build: a process that may make no thread
+            # leaves the sanitizers none for their own work either.
             ("a frame that fails every tick: one line, and how often it came again at the end",
              lambda: check_failing_frames(corvane, display)),
-        ]:
+        ]):
             results.append((name, "; ".join(check())))
     finally:
         x.close()

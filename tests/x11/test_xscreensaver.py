@@ -32,7 +32,7 @@ def saver_run(daemon, frames, exe, number, rotation, flag):
         problems.append("started without XSCREENSAVER_WINDOW")
     # Input in the daemon's first second and a half is ignored; frames come meanwhile.
     xs.wait_until(lambda: xs.process_age(pid) > 1.8, 10)
-    shot = xs.screenshot(daemon.display)
+    shot = xs.drawn_shot(lambda: xs.screenshot(daemon.display))
     problem = frames.check(shot, rotation, xs.newest_frame(pid))
     if problem:
         problems.append(problem)
@@ -73,7 +73,7 @@ def settings_preview(daemon, frames, exe):
         if int(visual, 16) == int(default, 16):
             problems.append("the preview area is on the default visual %s; the test wants another" % visual)
         xs.wait_until(lambda: xs.process_age(pid) > 1.0, 10)
-        shot = xs.screenshot(daemon.display, window)
+        shot = xs.drawn_shot(lambda: xs.screenshot(daemon.display, window))
         problem = frames.check(shot, "on", xs.newest_frame(pid))
         if problem:
             problems.append("preview %dx%d on visual %s: %s" % (shot[0], shot[1], visual, problem))

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include <fstream>
@@ -225,7 +226,10 @@ protected:
         settings = home + "/.xscreensaver";
         umask(022);
     }
-    void TearDown() override { std::system(("rm -rf '" + home + "'").c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
 
     static std::string Read(const std::string& path) {
         std::ifstream f(path, std::ios::binary);
@@ -322,7 +326,8 @@ TEST_F(XScreenSaverSetupTest, RunByRootALinkToRootsFileIsNotFollowedWithRootsRig
     closedir(d);
     EXPECT_EQ(entries, 3) << "a file was written beside root's";  // ".", ".." and the file
     EXPECT_EQ(geteuid(), 0u);  // root again afterwards
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(XScreenSaverSetupTest, EditsTheFileALinkNamesAndKeepsTheLink) {
@@ -382,12 +387,13 @@ TEST_F(XScreenSaverSetupTest, BadInputIsOneLineAndLeavesEverythingAsItWas) {
     const Bad cases[] = {
         {"the password file", [&] { Write(settings, "root:x:0:0:root:/root:/bin/bash\n"); }, "not an XScreenSaver"},
         {"binary", [&] { Write(settings, nul); }, "NUL"},
-        {"a folder", [&] { mkdir(settings.c_str(), 0755); }, "not a regular file"},
-        {"a link to nothing", [&] { symlink("missing", settings.c_str()); }, "cannot follow"},
+        {"a folder", [&] { ASSERT_EQ(mkdir(settings.c_str(), 0755), 0); }, "not a regular file"},
+        {"a link to nothing", [&] { ASSERT_EQ(symlink("missing", settings.c_str()), 0); }, "cannot follow"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
-        std::system(("rm -rf '" + settings + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(settings, ignored);
         c.make();
         const std::string before = Read(settings);
         const std::vector<std::string> files = Files();

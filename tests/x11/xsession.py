@@ -111,6 +111,18 @@ def uniform(shot):
     return data[:3] * (w * h) == data[:3 * w * h]
 
 
+def drawn_shot(take, timeout=5.0):
+    """A screenshot from take() once it is not of one colour: on a busy machine
+    a program's first frame can come late. After `timeout` seconds, the last one
+    taken (which the frame check then refuses)."""
+    deadline = time.monotonic() + timeout
+    shot = take()
+    while uniform(shot) and time.monotonic() < deadline:
+        time.sleep(0.2)
+        shot = take()
+    return shot
+
+
 class Frames:
     """Frames of a fresh process rendered by corvane-frame, and the frame a screenshot shows;
     they are written to a folder of their own, taken away by remove()."""
