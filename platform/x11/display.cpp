@@ -8,55 +8,36 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <set>
 
 #include "../posix/socket_loop.h"
+#include "state.h"
 
 namespace platform::x11 {
 
 namespace {
 
-Display* display = nullptr;
-String displayName;
-bool shmUsable = false;
-int shmCompletion = -1;
-
-std::set<Window> watched;
-// Windows no longer drawn into: a late error of a request to one (a put made
-// just before it went) is no news.
-std::set<Window> forgotten;
-bool windowLost = false;
-bool fatalError = false;
-std::map<const TForm*, Window> foreignWindows;
-
-// The innermost trap: the serial of its first request, and the first error
-// of a request from there on. Errors of earlier requests are not its own.
-int trapDepth = 0;
-unsigned long trapFirstRequest = 0;
-int trappedError = 0;
-
 // Errors are not Xlib's dump and exit: an error about a window that we draw
 // into means it has gone (its owner destroyed it), which ends the program
 // normally; anything else is reported in one line and ends it with code 1.
 int OnXError(Display* dpy, XErrorEvent* e) {
+    State& s = Backend();
     // Serials grow by one per request; the difference keeps its order
     // across the wrap of a 32-bit serial.
-    if (trapDepth > 0 && static_cast<long>(e->serial - trapFirstRequest) >= 0) {
-        if (!trappedError) trappedError = e->error_code;
+    if (s.trapDepth > 0 && static_cast<long>(e->serial - s.trapFirstRequest) >= 0) {
+        if (!s.trappedError) s.trappedError = e->error_code;
         return 0;
     }
-    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && watched.count(e->resourceid)) {
-        windowLost = true;
+    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && s.watched.count(e->resourceid)) {
+        s.windowLost = true;
         return 0;
     }
-    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && forgotten.count(e->resourceid)) return 0;
-    if (fatalError) return 0;  // one line is enough
+    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && s.forgotten.count(e->resourceid)) return 0;
+    if (s.fatalError) return 0;  // one line is enough
     char text[160] = "";
     XGetErrorText(dpy, e->error_code, text, sizeof text);
     std::fprintf(stderr, "corvane: X error: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code, e->minor_code,
                  e->resourceid);
-    fatalError = true;
+    s.fatalError = true;
     return 0;
 }
 
@@ -69,17 +50,18 @@ int OnIOError(Display*) { ::_exit(0); }
 }  // namespace
 
 void OpenDisplay() {
-    if (display) return;
+    State& s = Backend();
+    if (s.display) return;
     // The ending signals are caught first: one that comes while the server
     // is still being reached ends the program at once.
     platform::posix::CatchEndingSignals(true);
 
     const char* name = std::getenv("DISPLAY");
-    displayName = name ? name : "";
-    display = XOpenDisplay(nullptr);
-    if (!display) {
+    s.displayName = name ? name : "";
+    s.display = XOpenDisplay(nullptr);
+    if (!s.display) {
         platform::posix::ConnectionFailed();
-        throw Exception("cannot open display \"" + displayName + "\"");
+        throw Exception("cannot open display \"" + s.displayName + "\"");
     }
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnIOError);
@@ -87,13 +69,13 @@ void OpenDisplay() {
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    shmUsable = XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
-    if (shmUsable) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+    s.shmUsable = XShmQueryExtension(s.display) && XShmQueryVersion(s.display, &major, &minor, &pixmaps);
+    if (s.shmUsable) s.shmCompletion = XShmGetEventBase(s.display) + ShmCompletion;
 
 }
 
-Display* Connection() { return display; }
-String DisplayName() { return displayName; }
+Display* Connection() { return Backend().display; }
+String DisplayName() { return Backend().displayName; }
 
 String WindowText(Window window) {
     char text[32];
@@ -101,50 +83,52 @@ String WindowText(Window window) {
     return text;
 }
 
-void UseForeignWindow(TForm* form, Window window) { foreignWindows[form] = window; }
+void UseForeignWindow(TForm* form, Window window) { Backend().foreignWindows[form] = window; }
 
 Window ForeignWindowOf(const TForm* form) {
-    const auto it = foreignWindows.find(form);
-    return it == foreignWindows.end() ? 0 : it->second;
+    const auto it = Backend().foreignWindows.find(form);
+    return it == Backend().foreignWindows.end() ? 0 : it->second;
 }
 
-ErrorTrap::ErrorTrap() : FOuterFirstRequest(trapFirstRequest), FOuterError(trappedError) {
+ErrorTrap::ErrorTrap() : FOuterFirstRequest(Backend().trapFirstRequest), FOuterError(Backend().trappedError) {
     // An error of an earlier request that arrives meanwhile (a put to a
     // window that has just gone) takes the usual course: it is neither taken
     // for the trapped requests' nor lost.
-    ++trapDepth;
-    trapFirstRequest = NextRequest(display);
-    trappedError = 0;
+    State& s = Backend();
+    ++s.trapDepth;
+    s.trapFirstRequest = NextRequest(s.display);
+    s.trappedError = 0;
 }
 
 ErrorTrap::~ErrorTrap() {
+    State& s = Backend();
     // An inner trap's requests are the outer one's too.
-    const int inner = trappedError;
-    --trapDepth;
-    trapFirstRequest = FOuterFirstRequest;
-    trappedError = FOuterError ? FOuterError : inner;
+    const int inner = s.trappedError;
+    --s.trapDepth;
+    s.trapFirstRequest = FOuterFirstRequest;
+    s.trappedError = FOuterError ? FOuterError : inner;
 }
 
 int ErrorTrap::Sync() {
-    XSync(display, False);
-    return trappedError;
+    XSync(Backend().display, False);
+    return Backend().trappedError;
 }
 
-int ErrorTrap::ErrorSoFar() const { return trappedError; }
+int ErrorTrap::ErrorSoFar() const { return Backend().trappedError; }
 
-void WatchWindow(Window window) { watched.insert(window); }
+void WatchWindow(Window window) { Backend().watched.insert(window); }
 void ForgetWindow(Window window) {
-    if (watched.erase(window)) forgotten.insert(window);
+    if (Backend().watched.erase(window)) Backend().forgotten.insert(window);
 }
 void WindowDestroyed(Window window) {
-    if (watched.count(window)) windowLost = true;
+    if (Backend().watched.count(window)) Backend().windowLost = true;
 }
 
-bool MustEnd() { return windowLost || fatalError || platform::posix::Signalled(); }
-int ExitCode() { return fatalError ? 1 : 0; }
+bool MustEnd() { return Backend().windowLost || Backend().fatalError || platform::posix::Signalled(); }
+int ExitCode() { return Backend().fatalError ? 1 : 0; }
 
-bool ShmUsable() { return shmUsable; }
-void DisableShm() { shmUsable = false; }
-int ShmCompletionEvent() { return shmCompletion; }
+bool ShmUsable() { return Backend().shmUsable; }
+void DisableShm() { Backend().shmUsable = false; }
+int ShmCompletionEvent() { return Backend().shmCompletion; }
 
 }  // namespace platform::x11

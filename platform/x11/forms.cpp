@@ -16,30 +16,14 @@
 #include "pixel_layout.h"
 #include "platform/Forms.h"
 #include "platform/SeenWatch.h"
+#include "state.h"
 #include "window_image.h"
+
+using platform::x11::FormWindow;
 
 namespace {
 
-struct FormWindow {
-    Window window = 0;
-    bool foreign = false;
-    Colormap colormap = 0;  // made for a window of our own on a non-default visual
-    bool everInvalidated = false;  // nothing is painted before the first frame
-    bool dirty = false;
-    // What the server last reported: mapped and not fully covered. The
-    // window also stops being viewable when a window that holds it is
-    // unmapped (a window manager's frame, the page of a settings program),
-    // of which the server tells the window nothing: those are watched too.
-    bool mapped = true;
-    bool covered = false;
-    platform::x11::AncestorWatch holders;
-    std::unique_ptr<platform::x11::WindowImage> image;
-};
-
-std::map<TForm*, FormWindow>& Windows() {
-    static auto* windows = new std::map<TForm*, FormWindow>;
-    return *windows;
-}
+std::map<TForm*, FormWindow>& Windows() { return platform::x11::Backend().forms; }
 
 Atom InternAtom(const char* name) { return XInternAtom(platform::x11::Connection(), name, False); }
 

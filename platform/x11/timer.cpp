@@ -9,6 +9,7 @@
 #include "../posix/socket_loop.h"
 #include "display.h"
 #include "form_windows.h"
+#include "state.h"
 #include "window_image.h"
 
 using platform::posix::Clock;
@@ -18,8 +19,6 @@ namespace {
 // How long a frame's pixels are kept from the next frame when the server
 // never says it has read them.
 constexpr auto kPutPatience = std::chrono::milliseconds(250);
-Clock::time_point putSince;
-bool putWaiting = false;
 
 void HandleXEvents() {
     Display* dpy = platform::x11::Connection();
@@ -34,17 +33,18 @@ void HandleXEvents() {
 
 // Whether the frame bitmaps may be written: the server has read the last put.
 bool PixelsFree(Clock::time_point now) {
+    platform::x11::State& s = platform::x11::Backend();
     if (!platform::x11::WindowImage::PutPending()) {
-        putWaiting = false;
+        s.putWaiting = false;
         return true;
     }
-    if (!putWaiting) {
-        putWaiting = true;
-        putSince = now;
+    if (!s.putWaiting) {
+        s.putWaiting = true;
+        s.putSince = now;
     }
-    if (now - putSince < kPutPatience) return false;
+    if (now - s.putSince < kPutPatience) return false;
     platform::x11::WindowImage::ForgetPendingPuts();
-    putWaiting = false;
+    s.putWaiting = false;
     return true;
 }
 
@@ -81,7 +81,8 @@ void HandleMessage() {
     // A due tick or a repaint waits for the server's word that it has read
     // the last frame (the event wakes the poll), but not for ever.
     if (platform::x11::WindowImage::PutPending()) {
-        const auto patience = (putWaiting ? putSince : now) + kPutPatience;
+        const platform::x11::State& s = platform::x11::Backend();
+        const auto patience = (s.putWaiting ? s.putSince : now) + kPutPatience;
         if (wake <= now) wake = patience;
         else if (platform::x11::FormsInvalidated()) wake = std::min(wake, patience);
     }

@@ -7,12 +7,9 @@
 
 #include "display.h"
 #include "pixel_store.h"
+#include "state.h"
 
 namespace platform::x11 {
-
-namespace {
-int pendingPuts = 0;
-}
 
 WindowImage::WindowImage(Window window, Visual* visual, int depth, const PixelLayout& layout)
     : FWindow(window), FVisual(visual), FDepth(depth), FLayout(layout) {
@@ -23,11 +20,11 @@ WindowImage::~WindowImage() {
     if (FGc) XFreeGC(Connection(), FGc);
 }
 
-bool WindowImage::PutPending() { return pendingPuts > 0; }
+bool WindowImage::PutPending() { return Backend().pendingPuts > 0; }
 void WindowImage::PutCompleted() {
-    if (pendingPuts > 0) --pendingPuts;
+    if (Backend().pendingPuts > 0) --Backend().pendingPuts;
 }
-void WindowImage::ForgetPendingPuts() { pendingPuts = 0; }
+void WindowImage::ForgetPendingPuts() { Backend().pendingPuts = 0; }
 
 void WindowImage::Put(TBitmap* bitmap, int x, int y, int width, int height) {
     width = std::min(width, bitmap->Width());
@@ -54,7 +51,7 @@ void WindowImage::Put(TBitmap* bitmap, int x, int y, int width, int height) {
     if (store->shared) {
         if (XShmPutImage(dpy, FWindow, FGc, image, 0, 0, x, y, static_cast<unsigned>(width),
                          static_cast<unsigned>(height), True))
-            ++pendingPuts;
+            ++Backend().pendingPuts;
     } else {
         XPutImage(dpy, FWindow, FGc, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     }

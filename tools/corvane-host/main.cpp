@@ -82,6 +82,8 @@ const char kHelp[] =
 
 constexpr UINT kDestroyHost = WM_APP + 1;
 
+std::string LastError() { return "error " + std::to_string(GetLastError()); }
+
 std::string Rect(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -215,7 +217,7 @@ void Start(Host& host, const std::wstring& arguments) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)) {
-        Say("error " + std::to_string(GetLastError()));
+        Say(LastError());
         return;
     }
     if (host.job) AssignProcessToJobObject(host.job, pi.hProcess);
@@ -232,13 +234,13 @@ void Deliver(HWND target, UINT message, WPARAM wParam, bool post) {
         return;
     }
     if (post) {
-        Say(PostMessageW(target, message, wParam, 0) ? "ok" : "error " + std::to_string(GetLastError()));
+        Say(PostMessageW(target, message, wParam, 0) ? "ok" : LastError());
         return;
     }
     DWORD_PTR result = 0;
     Say(SendMessageTimeoutW(target, message, wParam, 0, SMTO_ABORTIFHUNG, 5000, &result)
             ? "result " + std::to_string(result)
-            : "error " + std::to_string(GetLastError()));
+            : LastError());
 }
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -256,139 +258,185 @@ std::vector<std::string> Fields(const std::string& line) {
 
 std::string Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
 
+using Args = std::vector<std::string>;
+
+// host: the host window's handle and rectangles.
+void SayHost(Host& host, const Args&, const std::string&) {
+    RECT outer{}, client{};
+    GetWindowRect(host.window, &outer);
+    GetClientRect(host.window, &client);
+    MapWindowPoints(host.window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    Say("host " + Number(host.window) + " outer " + Rect(outer) + " client " + Rect(client));
+}
+
+void StartInHost(Host& host, const Args&, const std::string&) {
+    Start(host, std::to_wstring(reinterpret_cast<std::intptr_t>(host.window)));
+}
+
+// start-with [TEXT]: everything after the command word, as typed.
+void StartWith(Host& host, const Args&, const std::string& line) {
+    const std::size_t at = line.find("start-with") + std::strlen("start-with");
+    std::string text = line.substr(at);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
+    Start(host, Widen(text));
+}
+
+void Stale(Host&, const Args&, const std::string&) {
+    HWND gone = MakeWindow(RECT{0, 0, 10, 10}, false);
+    SendMessageW(gone, kDestroyHost, 0, 0);
+    Say("stale " + Number(gone));
+}
+
+void AwaitPreview(Host& host, const Args& f, const std::string&) {
+    const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
+    for (;;) {
+        if (HWND preview = Preview(host)) {
+            RECT r{};
+            GetWindowRect(preview, &r);
+            return Say("preview " + Number(preview) + " " + Rect(r) + " " +
+                       (IsWindowVisible(preview) ? "visible" : "hidden") + " " + ClassOf(preview));
+        }
+        if (static_cast<LONG>(GetTickCount() - deadline) >= 0) return Say("none");
+        Sleep(20);
+    }
+}
+
+void Windows(Host& host, const Args&, const std::string&) {
+    for (HWND w : WindowsOf(host.pid)) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        Say(Number(w) + " " + ClassOf(w) + " " + Rect(r) + " " + (IsWindowVisible(w) ? "visible" : "hidden") + " " +
+            (IsChild(w) ? "child" : "top"));
+    }
+}
+
+void SysCommand(Host& host, const Args& f, const std::string&) {
+    Deliver(Target(host), WM_SYSCOMMAND, static_cast<WPARAM>(ToNumber(Field(f, 1), SC_CLOSE)), Field(f, 2) == "post");
+}
+
+void Close(Host& host, const Args& f, const std::string&) { Deliver(Target(host), WM_CLOSE, 0, Field(f, 1) == "post"); }
+
+void ResizePreview(Host& host, const Args& f, const std::string&) {
+    HWND preview = Target(host);
+    const BOOL ok = preview && SetWindowPos(preview, nullptr, 0, 0, std::atoi(Field(f, 1).c_str()),
+                                            std::atoi(Field(f, 2).c_str()), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Say(ok ? "ok" : LastError());
+}
+
+// move X Y and resize W H: the host window, keeping its size or its place.
+void PlaceHost(Host& host, const Args& f, UINT keep) {
+    const int a = std::atoi(Field(f, 1).c_str());
+    const int b = std::atoi(Field(f, 2).c_str());
+    Say(SetWindowPos(host.window, nullptr, a, b, a, b, keep | SWP_NOZORDER | SWP_NOACTIVATE) ? "ok" : LastError());
+}
+void Move(Host& host, const Args& f, const std::string&) { PlaceHost(host, f, SWP_NOSIZE); }
+void Resize(Host& host, const Args& f, const std::string&) { PlaceHost(host, f, SWP_NOMOVE); }
+
+// hide, minimise and show the host window as a user would, on a window of
+// another thread; each answers the window's state.
+void ShowHost(Host& host, int show) {
+    ShowWindow(host.window, show);
+    Say(std::string("state ") + (IsWindowVisible(host.window) ? "visible" : "hidden") + " " +
+        (IsIconic(host.window) ? "iconic" : "normal"));
+}
+void Hide(Host& host, const Args&, const std::string&) { ShowHost(host, SW_HIDE); }
+void Minimise(Host& host, const Args&, const std::string&) { ShowHost(host, SW_MINIMIZE); }
+void Show(Host& host, const Args&, const std::string&) { ShowHost(host, IsIconic(host.window) ? SW_RESTORE : SW_SHOW); }
+
+// Done by the window's own thread, as a host program would.
+void Destroy(Host& host, const Args&, const std::string&) {
+    SendMessageW(host.window, kDestroyHost, 0, 0);
+    Say(IsWindow(host.window) ? "error still there" : "destroyed");
+}
+
+void Wait(Host& host, const Args& f, const std::string&) {
+    if (!host.process) return Say("error nothing started");
+    const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
+    std::vector<HWND> seen;
+    for (;;) {
+        for (HWND w : WindowsOf(host.pid))
+            if (IsWindowVisible(w) && std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
+        if (WaitForSingleObject(host.process, 5) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(host.process, &code);
+            return Say("exit " + std::to_string(code) + " shown " + std::to_string(seen.size()));
+        }
+        if (static_cast<LONG>(GetTickCount() - deadline) >= 0) return Say("timeout");
+    }
+}
+
+void Top(Host& host, const Args& f, const std::string&) {
+    const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
+    HWND top = nullptr;
+    while (!(top = Target(host)) && static_cast<LONG>(GetTickCount() - deadline) < 0) Sleep(20);
+    if (!top || Preview(host)) return Say("none");
+    RECT r{};
+    GetWindowRect(top, &r);
+    const LONG_PTR style = GetWindowLongPtrW(top, GWL_STYLE);
+    Say("top " + Number(top) + " " + Rect(r) + " " + ClassOf(top) + " " + ((style & WS_POPUP) ? "popup" : "overlapped") +
+        " " + ((style & WS_CAPTION) ? "caption" : "borderless"));
+}
+
+void AwaitBox(Host& host, const Args& f, const std::string&) {
+    const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
+    HWND box = nullptr;
+    while (!(box = Box(host)) && static_cast<LONG>(GetTickCount() - deadline) < 0) Sleep(20);
+    if (!box) return Say("none");
+    Say("box " + TextOf(box));
+    EnumChildWindows(box, SayText, 0);
+}
+
+void Dismiss(Host& host, const Args&, const std::string&) {
+    HWND box = Box(host);
+    Say(box && PostMessageW(box, WM_COMMAND, IDOK, 0) ? "ok" : "error no box");
+}
+
+void Kill(Host& host, const Args&, const std::string&) {
+    Say(host.process && TerminateProcess(host.process, 99) ? "killed" : LastError());
+}
+
+// The commands kHelp lists, but quit.
+const struct {
+    const char* name;
+    void (*run)(Host& host, const Args& fields, const std::string& line);
+} kCommands[] = {
+    {"host", SayHost},
+    {"start", StartInHost},
+    {"start-with", StartWith},
+    {"stale", Stale},
+    {"preview", AwaitPreview},
+    {"windows", Windows},
+    {"syscommand", SysCommand},
+    {"close", Close},
+    {"resize-preview", ResizePreview},
+    {"move", Move},
+    {"resize", Resize},
+    {"hide", Hide},
+    {"minimise", Minimise},
+    {"show", Show},
+    {"destroy", Destroy},
+    {"wait", Wait},
+    {"top", Top},
+    {"box", AwaitBox},
+    {"dismiss", Dismiss},
+    {"kill", Kill},
+};
+
 // Runs one command; false for "quit".
 bool Run(Host& host, const std::string& line) {
-    const std::vector<std::string> f = Fields(line);
+    const Args f = Fields(line);
     if (f.empty()) return true;
-    const std::string& c = f[0];
-    if (c == "quit") {
+    if (f[0] == "quit") {
         if (host.process && WaitForSingleObject(host.process, 0) != WAIT_OBJECT_0) TerminateProcess(host.process, 99);
         return false;
     }
-    if (c == "host") {
-        RECT outer{}, client{};
-        GetWindowRect(host.window, &outer);
-        GetClientRect(host.window, &client);
-        MapWindowPoints(host.window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        Say("host " + Number(host.window) + " outer " + Rect(outer) + " client " + Rect(client));
-    } else if (c == "start") {
-        Start(host, std::to_wstring(reinterpret_cast<std::intptr_t>(host.window)));
-    } else if (c == "start-with") {
-        // Everything after the command word, as typed.
-        const std::size_t at = line.find("start-with") + std::strlen("start-with");
-        std::string text = line.substr(at);
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
-        Start(host, Widen(text));
-    } else if (c == "stale") {
-        HWND gone = MakeWindow(RECT{0, 0, 10, 10}, false);
-        SendMessageW(gone, kDestroyHost, 0, 0);
-        Say("stale " + Number(gone));
-    } else if (c == "preview") {
-        const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
-        for (;;) {
-            HWND preview = Preview(host);
-            if (preview) {
-                RECT r{};
-                GetWindowRect(preview, &r);
-                Say("preview " + Number(preview) + " " + Rect(r) + " " + (IsWindowVisible(preview) ? "visible" : "hidden") +
-                    " " + ClassOf(preview));
-                break;
-            }
-            if (static_cast<LONG>(GetTickCount() - deadline) >= 0) {
-                Say("none");
-                break;
-            }
-            Sleep(20);
-        }
-    } else if (c == "windows") {
-        for (HWND w : WindowsOf(host.pid)) {
-            RECT r{};
-            GetWindowRect(w, &r);
-            const bool child = (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0;
-            Say(Number(w) + " " + ClassOf(w) + " " + Rect(r) + " " + (IsWindowVisible(w) ? "visible" : "hidden") + " " +
-                (child ? "child" : "top"));
-        }
-    } else if (c == "syscommand") {
-        Deliver(Target(host), WM_SYSCOMMAND, static_cast<WPARAM>(ToNumber(Field(f, 1), SC_CLOSE)), Field(f, 2) == "post");
-    } else if (c == "close") {
-        Deliver(Target(host), WM_CLOSE, 0, Field(f, 1) == "post");
-    } else if (c == "resize-preview") {
-        HWND preview = Target(host);
-        const BOOL ok = preview && SetWindowPos(preview, nullptr, 0, 0, std::atoi(Field(f, 1).c_str()),
-                                                std::atoi(Field(f, 2).c_str()), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Say(ok ? "ok" : "error " + std::to_string(GetLastError()));
-    } else if (c == "move" || c == "resize") {
-        const int a = std::atoi(Field(f, 1).c_str());
-        const int b = std::atoi(Field(f, 2).c_str());
-        const UINT keep = c == "move" ? SWP_NOSIZE : SWP_NOMOVE;
-        Say(SetWindowPos(host.window, nullptr, a, b, a, b, keep | SWP_NOZORDER | SWP_NOACTIVATE)
-                ? "ok"
-                : "error " + std::to_string(GetLastError()));
-    } else if (c == "hide" || c == "minimise" || c == "show") {
-        // As a user would, on a window of another thread.
-        if (c == "hide") ShowWindow(host.window, SW_HIDE);
-        else if (c == "minimise") ShowWindow(host.window, SW_MINIMIZE);
-        else ShowWindow(host.window, IsIconic(host.window) ? SW_RESTORE : SW_SHOW);
-        Say(std::string("state ") + (IsWindowVisible(host.window) ? "visible" : "hidden") + " " +
-            (IsIconic(host.window) ? "iconic" : "normal"));
-    } else if (c == "destroy") {
-        // Done by the window's own thread, as a host program would.
-        SendMessageW(host.window, kDestroyHost, 0, 0);
-        Say(IsWindow(host.window) ? "error still there" : "destroyed");
-    } else if (c == "wait") {
-        if (!host.process) {
-            Say("error nothing started");
+    for (const auto& command : kCommands) {
+        if (f[0] == command.name) {
+            command.run(host, f, line);
             return true;
         }
-        const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
-        int shown = 0;
-        std::vector<HWND> seen;
-        for (;;) {
-            for (HWND w : WindowsOf(host.pid))
-                if (IsWindowVisible(w) && std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
-            shown = static_cast<int>(seen.size());
-            if (WaitForSingleObject(host.process, 5) == WAIT_OBJECT_0) {
-                DWORD code = 0;
-                GetExitCodeProcess(host.process, &code);
-                Say("exit " + std::to_string(code) + " shown " + std::to_string(shown));
-                break;
-            }
-            if (static_cast<LONG>(GetTickCount() - deadline) >= 0) {
-                Say("timeout");
-                break;
-            }
-        }
-    } else if (c == "top") {
-        const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
-        HWND top = nullptr;
-        while (!(top = Target(host)) && static_cast<LONG>(GetTickCount() - deadline) < 0) Sleep(20);
-        if (top && !Preview(host)) {
-            RECT r{};
-            GetWindowRect(top, &r);
-            const LONG_PTR style = GetWindowLongPtrW(top, GWL_STYLE);
-            Say("top " + Number(top) + " " + Rect(r) + " " + ClassOf(top) + " " +
-                ((style & WS_POPUP) ? "popup" : "overlapped") + " " + ((style & WS_CAPTION) ? "caption" : "borderless"));
-        } else {
-            Say("none");
-        }
-    } else if (c == "box") {
-        const DWORD deadline = GetTickCount() + ToNumber(Field(f, 1), 10000);
-        HWND box = nullptr;
-        while (!(box = Box(host)) && static_cast<LONG>(GetTickCount() - deadline) < 0) Sleep(20);
-        if (!box) {
-            Say("none");
-        } else {
-            Say("box " + TextOf(box));
-            EnumChildWindows(box, SayText, 0);
-        }
-    } else if (c == "dismiss") {
-        HWND box = Box(host);
-        Say(box && PostMessageW(box, WM_COMMAND, IDOK, 0) ? "ok" : "error no box");
-    } else if (c == "kill") {
-        Say(host.process && TerminateProcess(host.process, 99) ? "killed" : "error " + std::to_string(GetLastError()));
-    } else {
-        Say("error unknown command " + c);
     }
+    Say("error unknown command " + f[0]);
     return true;
 }
 

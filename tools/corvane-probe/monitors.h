@@ -4,12 +4,13 @@
 // Windows only; depends on nothing of the program it probes.
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "command.h"
 
 namespace probe {
 
-// Runs the command when it is one of these; false when it is not.
-bool RunMonitorCommand(const std::vector<std::string>& fields);
+// monitors, physical, display-change, move, dpi-awareness and dpi.
+const std::vector<Command>& MonitorCommands();
 
 }  // namespace probe
