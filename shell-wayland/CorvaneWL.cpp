@@ -2,6 +2,7 @@
 // outputs and surfaces through the portable headers.
 #include "CorvaneWL.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
@@ -51,7 +52,8 @@ void TFormW::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
     if (key == 0x1B || key == 'Q') Close();
 }
 
-CorvaneOutputs::CorvaneOutputs(const WaylandOptions& options) : FOptions(options) {
+CorvaneOutputs::CorvaneOutputs(const WaylandOptions& options, std::function<void()> ended)
+    : FOptions(options), FEnded(std::move(ended)) {
     FEngine = std::make_unique<TCorvane>(&FEngineImage, false);
     // Linux keeps the choice on the command line.
     FEngine->SetRotation(options.rotation);
@@ -81,10 +83,18 @@ void CorvaneOutputs::Start() {
     }
     if (FOptions.mode == WaylandOptions::Saver)
         platform::OnSaverInput([this](platform::InputKind kind) {
-            const SaverEndRule::Input input = kind == platform::InputKind::Key      ? SaverEndRule::Key
-                                              : kind == platform::InputKind::Button ? SaverEndRule::Button
-                                                                                    : SaverEndRule::Motion;
-            if (FEndRule.Ends(input)) Application->Terminate();
+            const SaverEndRule::Input input = kind == platform::InputKind::Key         ? SaverEndRule::Key
+                                              : kind == platform::InputKind::Button    ? SaverEndRule::Button
+                                              : kind == platform::InputKind::FocusLost ? SaverEndRule::FocusLost
+                                                                                       : SaverEndRule::Motion;
+            if (!FEndRule.Ends(input)) return;
+            if (!FEnded) {
+                Application->Terminate();
+                return;
+            }
+            // It may destroy this object: nothing of it is touched after.
+            const auto ended = FEnded;
+            ended();
         });
     // The outputs there now must take their surface, or the program ends with
     // the reason; one that comes later and cannot is reported, and the others go on.

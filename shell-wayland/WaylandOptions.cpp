@@ -1,11 +1,25 @@
 // corvane-wayland's options. Portable: no Wayland header, no window.
 #include "WaylandOptions.h"
 
+namespace {
+
+// Digits only, 1 to the longest idle time taken.
+bool ParseIdleSeconds(const String& text, unsigned& seconds) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != String::npos) return false;
+    const unsigned long value = std::stoul(text);
+    if (value < 1 || value > WaylandOptions::kMaxIdleSeconds) return false;
+    seconds = static_cast<unsigned>(value);
+    return true;
+}
+
+}  // namespace
+
 bool ParseWaylandOptions(const std::vector<String>& args, WaylandOptions& options, String& error) {
     options = WaylandOptions{};
     bool window = false;
     bool background = false;
     bool outputGiven = false;
+    bool idleGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const String& arg = args[i];
         if (arg == "-h") {
@@ -25,7 +39,7 @@ bool ParseWaylandOptions(const std::vector<String>& args, WaylandOptions& option
             value = name.substr(eq + 1);
             name.erase(eq);
         }
-        const bool takesValue = name == "output";
+        const bool takesValue = name == "output" || name == "idle";
         if (hasInline && !takesValue) {
             error = "option \"" + arg + "\" takes no value (see --help)";
             return false;
@@ -42,13 +56,31 @@ bool ParseWaylandOptions(const std::vector<String>& args, WaylandOptions& option
             options.rotation = false;
         } else if (name == "rotation") {
             options.rotation = true;
+        } else if (name == "install-autostart" || name == "uninstall-autostart") {
+            const auto setup = name == "install-autostart" ? WaylandOptions::InstallAutostart
+                                                           : WaylandOptions::UninstallAutostart;
+            if (options.setup != WaylandOptions::NoSetup && options.setup != setup) {
+                error = "--install-autostart and --uninstall-autostart exclude each other (see --help)";
+                return false;
+            }
+            options.setup = setup;
         } else if (takesValue) {
+            const char* what = name == "idle" ? "a number of seconds" : "an output name";
             if (!hasInline) {
                 if (i + 1 >= args.size()) {
-                    error = "option \"" + arg + "\" needs an output name (see --help)";
+                    error = "option \"" + arg + "\" needs " + what + " (see --help)";
                     return false;
                 }
                 value = args[++i];
+            }
+            if (name == "idle") {
+                if (!ParseIdleSeconds(value, options.idleSeconds)) {
+                    error = "option \"--idle\" needs a whole number of seconds from 1 to " +
+                            std::to_string(WaylandOptions::kMaxIdleSeconds) + ", not \"" + value + "\" (see --help)";
+                    return false;
+                }
+                idleGiven = true;
+                continue;
             }
             if (value.empty()) {
                 error = "option \"--output\" needs an output name (see --help)";
@@ -65,6 +97,18 @@ bool ParseWaylandOptions(const std::vector<String>& args, WaylandOptions& option
         error = "--window and --background exclude each other (see --help)";
         return false;
     }
+    if (idleGiven && (window || background)) {
+        error = String("--idle and ") + (window ? "--window" : "--background") + " exclude each other (see --help)";
+        return false;
+    }
+    if (options.setup == WaylandOptions::InstallAutostart && (window || background)) {
+        error = "--install-autostart starts the idle watch: it takes --idle and --no-rotation only (see --help)";
+        return false;
+    }
+    if (options.setup == WaylandOptions::UninstallAutostart && (window || background || idleGiven)) {
+        error = "--uninstall-autostart takes no mode (see --help)";
+        return false;
+    }
     if (options.fullscreen && !window) {
         error = "--fullscreen goes with --window only (see --help)";
         return false;
@@ -73,14 +117,22 @@ bool ParseWaylandOptions(const std::vector<String>& args, WaylandOptions& option
         error = "--output goes with --background only (see --help)";
         return false;
     }
-    options.mode = window ? WaylandOptions::Window : background ? WaylandOptions::Background : WaylandOptions::Saver;
+    options.mode = window       ? WaylandOptions::Window
+                   : background ? WaylandOptions::Background
+                   : idleGiven  ? WaylandOptions::Idle
+                                : WaylandOptions::Saver;
+    if (options.setup == WaylandOptions::InstallAutostart && !idleGiven)
+        options.idleSeconds = WaylandOptions::kDefaultIdleSeconds;
     return true;
 }
 
 String WaylandUsage() {
-    return "Usage: corvane-wayland [--window [--fullscreen] | --background [--output NAME]] [--no-rotation]\n"
+    return "Usage: corvane-wayland [--window [--fullscreen] | --background [--output NAME] | --idle SECONDS]\n"
+           "                       [--no-rotation]\n"
+           "       corvane-wayland --install-autostart [--idle SECONDS] [--no-rotation]\n"
+           "       corvane-wayland --uninstall-autostart\n"
            "Corvane XE: an animated, colour-cycling field pattern, for Wayland compositors\n"
-           "with the layer shell (sway, Hyprland, labwc and others).\n"
+           "(sway, Hyprland, labwc, KDE Plasma, GNOME and others).\n"
            "\n"
            "  (no mode)         the screen saver: covers every output until a key, a button\n"
            "                    or pointer movement; for idle daemons such as swayidle\n"
@@ -89,10 +141,21 @@ String WaylandUsage() {
            "  --background      draw as the background of every output, without input,\n"
            "                    until a signal ends it; for wallpaper and lock-screen runners\n"
            "  --output NAME     with --background: only on the output NAME (e.g. HDMI-A-1)\n"
+           "  --idle SECONDS    the idle watch: stays in the background and shows the saver\n"
+           "                    after SECONDS without input (1 to 86400), each time; the\n"
+           "                    compositor's count of idle time, which honours what keeps\n"
+           "                    the desktop awake (a video playing)\n"
+           "  --install-autostart    start the idle watch with every session: writes\n"
+           "                    ~/.config/autostart/corvane-wayland.desktop (--idle\n"
+           "                    300 unless given)\n"
+           "  --uninstall-autostart  remove that entry again\n"
            "  --no-rotation     keep the pattern from turning (it turns by default)\n"
            "  --rotation        let the pattern turn\n"
            "  --help            show this text and exit\n"
            "\n"
+           "The saver covers each output with a layer surface where the compositor has\n"
+           "the layer shell, else with a fullscreen window (GNOME). It ends as soon as a\n"
+           "window takes the keyboard from it, so that no key goes unseen elsewhere.\n"
            "SIGTERM, SIGINT and SIGHUP end it with code 0, and so does the compositor\n"
            "going away. It never keeps the outputs from going to sleep.\n";
 }

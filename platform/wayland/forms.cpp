@@ -1,5 +1,6 @@
 // Form windows on Wayland: each form is one wl_surface, an xdg toplevel or a
-// layer surface over one output. Configures become the form's size in
+// layer surface over one output (a saver without a layer shell: a toplevel
+// fullscreen on its output). Configures become the form's size in
 // physical pixels (logical size times the output's scale), keys reach the
 // form, and an invalidated image is attached and committed with a frame
 // callback, so the next frame waits until the compositor asks for it.
@@ -163,6 +164,12 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                  ToplevelCapabilities};
 
+// The output a fullscreen toplevel covers: a saver's own, else the first.
+const OutputRecord* FullscreenOutput(const FormSurface* s) {
+    if (s->plan.role == SurfaceRole::Window) return platform::wayland::FirstOutput();
+    return platform::wayland::FindOutput(s->plan.output);
+}
+
 void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* s = static_cast<FormSurface*>(data);
     xdg_surface_ack_configure(surface, serial);
@@ -172,7 +179,8 @@ void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
         // even for a fullscreen window): the output's, or the window's own.
         w = s->logicalWidth > 0 ? s->logicalWidth : s->designedWidth;
         h = s->logicalHeight > 0 ? s->logicalHeight : s->designedHeight;
-        if (s->plan.fullscreen && !s->configured) OutputLogicalSize(platform::wayland::FirstOutput(), w, h);
+        const bool fullscreen = s->plan.fullscreen || s->plan.role != SurfaceRole::Window;
+        if (fullscreen && !s->configured) OutputLogicalSize(FullscreenOutput(s), w, h);
     }
     s->logicalWidth = w;
     s->logicalHeight = h;
@@ -183,8 +191,7 @@ const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
 
 void MakeLayerSurface(FormSurface* s) {
     if (!Wl().layerShell)
-        throw Exception("the compositor offers no layer shell (zwlr_layer_shell_v1): the saver and background "
-                        "modes need it; --window works without");
+        throw Exception("the compositor offers no layer shell (zwlr_layer_shell_v1): the background mode needs it");
     const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
     if (!o) throw Exception("the output is gone");
     const bool saver = s->plan.role == SurfaceRole::Saver;
@@ -217,7 +224,15 @@ void MakeToplevel(FormSurface* s, const String& title) {
     xdg_toplevel_add_listener(s->toplevel, &kToplevelListener, s);
     xdg_toplevel_set_title(s->toplevel, title.c_str());
     xdg_toplevel_set_app_id(s->toplevel, "corvane");
-    if (s->plan.fullscreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
+    if (s->plan.role == SurfaceRole::Window) {
+        if (s->plan.fullscreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
+        return;
+    }
+    // A saver where there is no layer shell (GNOME): fullscreen on its output,
+    // where the compositor gives it the keyboard as to any new window.
+    const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
+    if (!o) throw Exception("the output is gone");
+    xdg_toplevel_set_fullscreen(s->toplevel, o->output);
 }
 
 void DestroySurface(FormSurface* s) {
@@ -252,7 +267,9 @@ void TForm::CreateHandle() {
     s->surface = wl_compositor_create_surface(Wl().compositor);
     wl_surface_add_listener(s->surface, &kSurfaceListener, s);
     try {
-        if (s->plan.role == SurfaceRole::Window) MakeToplevel(s, FCaption);
+        const bool toplevel = s->plan.role == SurfaceRole::Window ||
+                              (s->plan.role == SurfaceRole::Saver && !Wl().layerShell);
+        if (toplevel) MakeToplevel(s, FCaption);
         else MakeLayerSurface(s);
     } catch (...) {
         DestroySurface(s);
