@@ -38,7 +38,8 @@ def kwin_shot(bus, where, path):
         os.close(read_end)
     data = b"".join(chunks)
     width, height, stride = int(info["width"]), int(info["height"]), int(info["stride"])
-    if int(info["format"]) not in (4, 5) or len(data) < stride * height:
+    # QImage formats RGB32, ARGB32, ARGB32 premultiplied: all 32-bit B, G, R, A words.
+    if int(info["format"]) not in (4, 5, 6) or len(data) < stride * height:
         raise RuntimeError("screenshot of format %s with %d bytes" % (info["format"], len(data)))
     rgb = bytearray(3 * width * height)
     for y in range(height):
