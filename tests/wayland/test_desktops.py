@@ -2,7 +2,8 @@
 # (KDE Plasma), GNOME Shell 43 and sway 1.7: the saver appears by itself on
 # every output after the idle time, the same frame word for word, input ends
 # it and it comes back at the next idle time; a window that inhibits idling
-# keeps it away; waiting, the watch never wakes. On KWin a window that takes
+# keeps it away (KWin, sway; GNOME's compositor has no Wayland inhibitor);
+# waiting, the watch never wakes. On KWin a window that takes
 # the keyboard ends the saver (no key goes unseen behind it); on GNOME (no
 # layer shell) the saver is a fullscreen window on each of two monitors.
 # Usage: test_desktops.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER FAKE_INPUT IDLE_INHIBITOR
@@ -20,7 +21,7 @@ import waysession as ws
 from waysession import xs
 
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
-IDLE = 3  # seconds, for the README's 300
+IDLE = 5  # seconds, for the README's 300
 APPEAR_TIMEOUT = IDLE + 20
 
 
@@ -130,7 +131,7 @@ def check_inhibitor(desk, exe, inhibitor, home):
         xs.end_process(holder)
 
 
-def idle_watch_checks(desk, exe, frames, inhibitor):
+def idle_watch_checks(desk, exe, frames, inhibitor=None):
     problems = []
     home = desk.home
     started = time.monotonic()
@@ -145,7 +146,8 @@ def idle_watch_checks(desk, exe, frames, inhibitor):
         if program.proc.poll() is None:
             program.proc.kill()
             program.end(5)
-    return problems + check_no_wakeups(desk, exe) + check_inhibitor(desk, exe, inhibitor, home)
+    problems += check_no_wakeups(desk, exe)
+    return problems + (check_inhibitor(desk, exe, inhibitor, home) if inhibitor else [])
 
 
 def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
@@ -173,7 +175,9 @@ def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
 def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
     desk = desktops.GnomeShell()
     try:
-        return idle_watch_checks(desk, program_exe, frames, inhibitor)
+        # Mutter offers no Wayland idle inhibitor; GNOME's inhibition is the
+        # session manager's, which this bench (no gnome-session) does not run.
+        return idle_watch_checks(desk, program_exe, frames)
     finally:
         desk.stop()
 
@@ -190,12 +194,18 @@ class SwayDesk(ws.Sway):
             os.chown(self.home, xs.NOBODY, xs.NOBODY)
 
     def env(self, **extra):
-        extra.setdefault("HOME", self.home)
+        if hasattr(self, "home"):
+            extra.setdefault("HOME", self.home)
         return super().env(**extra)
 
     def wait_desktop(self, names, timeout):
+        """Waits until a small square of each output shows sway's grey again."""
         def grey(name):
-            return set(ws.crop(self.screenshot(name), 100, 100, 8, 8)[2]) == {0x3f}
+            o = self.outputs[name]
+            region = "%d,%d 8x8" % (o.x + o.width // o.scale // 3, o.y + o.height // o.scale // 3)
+            data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
+                                  timeout=30, check=True).stdout
+            return set(xs.ppm(data)[2]) == {0x3f}
         return xs.wait_until(lambda: all(grey(n) for n in names), timeout, 0.1)
 
     def key(self, name="space"):
@@ -226,13 +236,15 @@ def check_sway(program_exe, frames, holder, fake_input, inhibitor):
         command = line.split("=", 1)[1].strip() if how == "hyprland" else line
         with ws.session([ws.Output(1280, 800)], holder) as sway:
             env = sway.env(PATH=exe_dir + ":/usr/bin:/bin")
-            subprocess.run(["sh", "-c", command], env=env, timeout=20)
+            shell = subprocess.Popen(desktops.as_user(["sh", "-c", command]), env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
             try:
                 if not sway.wait_drawn(list(sway.outputs), APPEAR_TIMEOUT):
                     problems.append("%s's line %r: no saver within %d s" % (how, line, APPEAR_TIMEOUT))
             finally:
                 for pid in sway.clients_running(program_exe):
                     os.kill(pid, signal.SIGTERM)
+                xs.end_process(shell)
     return problems
 
 
@@ -242,7 +254,8 @@ def main():
     wanted = sys.argv[6:] or ["kwin", "gnome", "sway"]
     checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver",
                "kwin", check_kwin),
-              ("GNOME Shell: the idle watch from its autostart entry on two monitors; inhibited", "gnome", check_gnome),
+              ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors", "gnome",
+               check_gnome),
               ("sway: the idle watch from the sway config; inhibited; the Hyprland and labwc lines", "sway",
                check_sway)]
     results = []
