@@ -81,8 +81,8 @@ def check_cycle(desk, program, frames, started, cycles=2):
         if not desk.wait_desktop(names, IDLE - 1):
             return ["%s: a key did not end the saver" % what]
         started = time.monotonic()
-        if program.proc.poll() is not None:
-            return ["%s: the idle watch ended (code %s) with the saver" % (what, program.proc.returncode)]
+        if not xs.alive(program.pid):
+            return ["%s: the idle watch ended with the saver" % what]
     return []
 
 
