@@ -1,8 +1,11 @@
 # CPU time of corvane, the Linux program, drawing on the root window of a
-# 1280x800 virtual display (Xvfb), rotation on and off, from /proc/PID/stat;
-# beside it, when a Windows build is given, Corvane.scr /s under Wine on the
-# same display in the same run (in the Wine prefix of WINEPREFIX). Reports CPU seconds per minute and the share
-# of one core. Usage: corvane_x11_cpu.py CORVANE [CORVANE_SCR] [--seconds N]
+# virtual display (Xvfb), rotation on and off, at 1280x800 and 1920x1080, from
+# /proc/PID/stat; beside it, when a Windows build is given, Corvane.scr /s under
+# Wine on the same display in the same run (in the Wine prefix of WINEPREFIX).
+# Reports CPU seconds per minute, the share of one core, and the X server's
+# share meanwhile. With --profile DIR, also where each program's time went
+# (perf samples, see cpu_profile.py; needs linux-perf), the data kept in DIR.
+# Usage: corvane_x11_cpu.py CORVANE [CORVANE_SCR] [--seconds N] [--sizes WxH,...] [--profile DIR]
 import argparse
 import os
 import shutil
@@ -11,10 +14,14 @@ import tempfile
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "x11"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "x11"))
+sys.path.insert(0, HERE)
+import cpu_profile  # noqa: E402
 import xsession as xs  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
+SIZES = "1280x800,1920x1080"
 
 
 def cpu_seconds(pids):
@@ -29,22 +36,125 @@ def cpu_seconds(pids):
     return total / TICKS
 
 
-def measure(argv, env, seconds, warmup=3.0, pids_of=None):
-    p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+class Profile:
+    """Where the measured programs' time went, when asked for (--profile DIR):
+    each program runs under perf record, which follows the workers it starts,
+    sampling from the end of the warm-up on."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.rows = []
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+
+    def command(self, name, argv, warmup):
+        if not self.folder:
+            return argv
+        path = os.path.join(self.folder, "".join(c if c.isalnum() else "-" for c in name).strip("-") + ".data")
+        self.rows.append((name, path))
+        return cpu_profile.command(path, int(warmup * 1000)) + argv
+
+    def report(self, binaries, out=sys.stdout):
+        for name, path in self.rows:
+            binary = next((b for key, b in binaries if key in name), "")
+            cpu_profile.report(name, path, binary, out)
+
+
+def measure_pids(pids, seconds, beside=()):
+    """(program, beside) CPU seconds per minute over `seconds`."""
+    c0, s0, t0 = cpu_seconds(pids), cpu_seconds(beside), time.monotonic()
+    time.sleep(seconds)
+    c1, s1, t1 = cpu_seconds(pids), cpu_seconds(beside), time.monotonic()
+    return (c1 - c0) * 60.0 / (t1 - t0), (s1 - s0) * 60.0 / (t1 - t0)
+
+
+def started(argv, env, profile=None, name="", warmup=3.0):
+    """The program (under perf record when profiled) and a function that gives its process."""
+    command = profile.command(name, argv, warmup) if profile else argv
+    p = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if command is argv:
+        return p, lambda: p.pid
+    return p, lambda: cpu_profile.child(p.pid)
+
+
+def stop(p, pid):
+    """Ends the program, then perf when it runs under it (perf writes its data once the program is gone)."""
+    if pid and pid != p.pid:
+        try:
+            os.kill(pid, 15)
+        except OSError:
+            pass
+    xs.end_process(p)
+
+
+def measure(argv, env, seconds, warmup=3.0, beside=(), profile=None, name=""):
+    p, pid_of = started(argv, env, profile, name, warmup)
+    pid = None
     try:
         time.sleep(warmup)
-        pids = pids_of() if pids_of else [p.pid]
-        c0, t0 = cpu_seconds(pids), time.monotonic()
-        time.sleep(seconds)
-        c1, t1 = cpu_seconds(pids), time.monotonic()
+        pid = pid_of()
+        return measure_pids([pid], seconds, beside)
     finally:
-        p.terminate()
+        stop(p, pid)
+
+
+def wine_pids(marker, exclude, timeout=60.0):
+    """The processes whose command line holds `marker` (but `exclude`), once there are any."""
+    def found():
+        listed = subprocess.run(["pgrep", "-f", marker], capture_output=True, text=True).stdout.split()
+        return [int(p) for p in listed if int(p) != exclude]
+    return xs.wait_until(found, timeout)
+
+
+def wine_rows(scr, env, seconds, size, beside, profile):
+    """Corvane.scr /s under Wine, rotation on and off: rows of (name, program, server)."""
+    rows = []
+    # Corvane.scr keeps rotation in Corvane.ini beside it (one byte; on when there is none).
+    for rotation in ("on", "off"):
+        folder = tempfile.mkdtemp(prefix="corvane-cpu-")
+        copy = os.path.join(folder, "Corvane.scr")
+        shutil.copy2(scr, copy)
+        if rotation == "off":
+            with open(os.path.join(folder, "Corvane.ini"), "wb") as f:
+                f.write(b"\0")
+        name = "Corvane.scr /s under Wine, %s (rotation %s)" % (size, rotation)
+        # Wine starts slowly on a busy machine: the warm-up counts from its process's start.
+        p, _ = started(["/usr/lib/wine/wine64", copy, "/s"], dict(env, WINEDEBUG="-all"), profile, name, 8.0)
+        pids = []
         try:
-            p.wait(10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-    return (c1 - c0) * 60.0 / (t1 - t0)
+            # Under perf, perf's own command line names the program too.
+            pids = wine_pids(copy, p.pid if profile.folder else None)
+            time.sleep(5.0)
+            rows.append((name,) + measure_pids(pids, seconds, beside))
+        finally:
+            stop(p, pids[0] if pids else None)
+            shutil.rmtree(folder, ignore_errors=True)
+    return rows
+
+
+def x11_rows(corvane, scr, seconds, size, profile):
+    """corvane --root (and Corvane.scr) on an Xvfb of `size` ("WxH"), rotation on and off."""
+    display = xs.Xvfb(size=tuple(int(n) for n in size.split("x")))
+    rows = []
+    try:
+        env = display.env()
+        for extra, rotation in (([], "on"), (["--no-rotation"], "off")):
+            name = "corvane --root, Xvfb %s (rotation %s)" % (size, rotation)
+            program, server = measure([corvane, "--root"] + extra, env, seconds, beside=[display.proc.pid],
+                                      profile=profile, name=name)
+            rows.append((name, program, server))
+        if scr:
+            rows += wine_rows(scr, env, seconds, size, [display.proc.pid], profile)
+    finally:
+        display.stop()
+    return rows
+
+
+def print_rows(rows, server_name):
+    print("%-64s %10s %10s %12s" % ("program", "CPU s/min", "of a core", server_name + " of a core"))
+    for name, per_minute, server in rows:
+        print("%-64s %10.2f %8.2f %% %12s" % (name, per_minute, per_minute / 60.0 * 100,
+                                               "" if server is None else "%.2f %%" % (server / 60.0 * 100)))
 
 
 def main():
@@ -52,36 +162,16 @@ def main():
     ap.add_argument("corvane")
     ap.add_argument("scr", nargs="?")
     ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--sizes", default=SIZES)
+    ap.add_argument("--profile", metavar="DIR")
     a = ap.parse_args()
-    display = xs.Xvfb(size=(1280, 800))
+    profile = Profile(a.profile)
     rows = []
-    try:
-        env = display.env()
-        rows.append(("corvane --root (rotation on)", measure([a.corvane, "--root"], env, a.seconds)))
-        rows.append(("corvane --root --no-rotation", measure([a.corvane, "--root", "--no-rotation"], env, a.seconds)))
-        if a.scr:
-            # Corvane.scr keeps rotation in Corvane.ini beside it (one byte; on when there is none).
-            for rotation in ("on", "off"):
-                folder = tempfile.mkdtemp(prefix="corvane-cpu-")
-                scr = os.path.join(folder, "Corvane.scr")
-                shutil.copy2(a.scr, scr)
-                if rotation == "off":
-                    with open(os.path.join(folder, "Corvane.ini"), "wb") as f:
-                        f.write(b"\0")
-                wine_env = dict(env, WINEDEBUG="-all")
-                try:
-                    rows.append(("Corvane.scr /s under Wine (rotation %s)" % rotation,
-                                 measure(["/usr/lib/wine/wine64", scr, "/s"], wine_env, a.seconds, warmup=8.0,
-                                         pids_of=lambda: [int(p) for p in subprocess.run(
-                                             ["pgrep", "-f", scr], capture_output=True, text=True).stdout.split()])))
-                finally:
-                    shutil.rmtree(folder, ignore_errors=True)
-    finally:
-        display.stop()
-    print("%-44s %14s %12s" % ("program (1280x800, Xvfb)", "CPU s/minute", "of one core"))
-    for name, per_minute in rows:
-        print("%-44s %14.2f %11.1f %%" % (name, per_minute, per_minute / 60.0 * 100))
+    for size in a.sizes.split(","):
+        rows += x11_rows(a.corvane, a.scr, a.seconds, size, profile)
+    print_rows(rows, "server")
     print("load average while measuring: %s" % open("/proc/loadavg").read().split()[:3])
+    profile.report([("corvane --root", a.corvane), ("Corvane.scr", "")])
 
 
 if __name__ == "__main__":

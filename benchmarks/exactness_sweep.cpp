@@ -54,6 +54,12 @@ std::atomic<std::int64_t> nextFrame{0};
 std::atomic<std::uint64_t> compared{0}, mismatches{0};
 std::mutex printLock;
 
+// A row in `room` (16 words longer than a row) that starts `shift` words past a 64-byte boundary.
+std::uint32_t* Placed(std::vector<std::uint32_t>& room, std::size_t shift) {
+    const auto address = reinterpret_cast<std::uintptr_t>(room.data());
+    return room.data() + (64 - address % 64) % 64 / 4 + shift;
+}
+
 void CompareFrame(const Sweep& sweep, std::int64_t frame, const std::vector<corvane::FieldKernel>& kernels) {
     const corvane::AnimationState s = corvane::AnimationStateAtFrame(static_cast<std::uint64_t>(frame));
     const corvane::BandGeometry g{sweep.width / 2, sweep.height / 2, sweep.width, corvane::PhaseFactor(s.phase)};
@@ -61,7 +67,8 @@ void CompareFrame(const Sweep& sweep, std::int64_t frame, const std::vector<corv
     // Each kernel runs twice: dividing, and with the frame's table of K/d factors.
     const corvane::FactorTable flatFactors(g, 0, sweep.height);
     const corvane::FactorTable rotatedFactors(g, rot, 0, sweep.height);
-    std::vector<std::uint32_t> expected(static_cast<std::size_t>(sweep.width)), actual(expected.size());
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(sweep.width)), actual(expected.size()),
+        placed(expected.size() + 16);
     std::uint64_t count = 0;
     for (const bool rotated : {false, true}) {
         // The copy of the rule against the engine's reference, on one row of the frame.
@@ -80,16 +87,18 @@ void CompareFrame(const Sweep& sweep, std::int64_t frame, const std::vector<corv
             for (const corvane::FieldKernel kernel : kernels)
             for (const corvane::FactorTable* table :
                  {static_cast<const corvane::FactorTable*>(nullptr), rotated ? &rotatedFactors : &flatFactors}) {
-                if (rotated) corvane::FillRowRotatedWith(kernel, actual.data(), r, g, rot, table);
-                else corvane::FillRowFlatWith(kernel, actual.data(), r, g, table);
-                count += actual.size();
-                for (std::size_t i = 0; i < actual.size(); ++i) {
-                    if (actual[i] == expected[i]) continue;
+                // Odd rows start one word past a cache line, even rows on one, as the two kinds of stores need.
+                std::uint32_t* const row = Placed(placed, r % 2);
+                if (rotated) corvane::FillRowRotatedWith(kernel, row, r, g, rot, table);
+                else corvane::FillRowFlatWith(kernel, row, r, g, table);
+                count += expected.size();
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    if (row[i] == expected[i]) continue;
                     if (mismatches.fetch_add(1) < 100) {
                         const std::lock_guard<std::mutex> hold(printLock);
                         std::printf("frame %lld %s %s%s pixel (%zu, %d): 0x%08x, reference 0x%08x\n",
                                     static_cast<long long>(frame), rotated ? "rotated" : "flat",
-                                    corvane::FieldKernelName(kernel), table ? "+factors" : "", i, r, actual[i],
+                                    corvane::FieldKernelName(kernel), table ? "+factors" : "", i, r, row[i],
                                     expected[i]);
                     }
                 }

@@ -21,6 +21,7 @@
 #include "platform/Fpu.h"
 
 // The benchmarks are built for the native (POSIX) build only.
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -34,30 +35,43 @@ std::int32_t Width(const benchmark::State& state) { return static_cast<std::int3
 std::int32_t Height(const benchmark::State& state) { return static_cast<std::int32_t>(state.range(1)); }
 bool Rotated(const benchmark::State& state) { return state.range(2) != 0; }
 
-// Times each iteration's body, and at the end reports ns per pixel (and, for
-// whole frames, the share of the 40 ms frame period) as plain numbers.
+// CPU seconds of this thread, or of the whole process (every worker included).
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times each iteration's body in CPU time (of this thread, or of the process
+// when the body runs on workers), so that a busy machine's waiting is not
+// counted, and at the end reports ns per pixel (and, for whole frames, the
+// share of one core that a frame every 40 ms takes) as plain numbers.
 class PixelTimer {
 public:
-    explicit PixelTimer(benchmark::State& state) : state_(state) {}
+    PixelTimer(benchmark::State& state, clockid_t clock = CLOCK_THREAD_CPUTIME_ID) : state_(state), clock_(clock) {}
     template <typename Body>
     void Run(Body body) {
         for (auto _ : state_) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = CpuSeconds(clock_);
             body();
             benchmark::ClobberMemory();
-            seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds_ += CpuSeconds(clock_) - start;
         }
     }
     void Report(bool frameShare) {
         const double iterations = static_cast<double>(state_.iterations());
         if (iterations == 0) return;
         const double pixels = static_cast<double>(Width(state_)) * Height(state_);
-        state_.counters["ns_per_px"] = seconds_ * 1e9 / (iterations * pixels);
-        if (frameShare) state_.counters["share_of_40ms"] = seconds_ / iterations / kFramePeriod;
+        if (pixels > 0) state_.counters["ns_per_px"] = seconds_ * 1e9 / (iterations * pixels);
+        if (frameShare) {
+            state_.counters["us_per_frame"] = seconds_ * 1e6 / iterations;
+            state_.counters["share_of_40ms"] = seconds_ / iterations / kFramePeriod;
+        }
     }
 
 private:
     benchmark::State& state_;
+    clockid_t clock_;
     double seconds_ = 0.0;
 };
 
@@ -128,7 +142,7 @@ void BM_RenderBand_ReferenceSse3(benchmark::State& state) { BM_Reference<Referen
 struct Engine {
     explicit Engine(const benchmark::State& state) {
         image.SetBounds(0, 0, Width(state), Height(state));
-        engine = std::make_unique<TCorvane>(&image, false);
+        engine = std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::Caller);
         engine->SetRotation(Rotated(state));
         engine->ResizeBitmap();
     }
@@ -146,13 +160,26 @@ void BM_RenderBand(benchmark::State& state) {
     timer.Report(false);
 }
 
+// A whole frame as the programs render it: one worker per processor started,
+// run and joined, in the process's CPU time (the workers' included).
 void BM_RenderFrame(benchmark::State& state) {
     Engine e(state);
     corvane::SeekAnimationState(corvane::AnimationStateAtFrame(kFrame));
-    PixelTimer timer(state);
+    PixelTimer timer(state, CLOCK_PROCESS_CPUTIME_ID);
     timer.Run([&] { e.engine->RenderFrame(); });
     state.SetLabel(std::to_string(e.engine->ThreadCount()) + " workers, " +
                    corvane::FieldKernelName(corvane::ActiveFieldKernel()));
+    timer.Report(true);
+}
+
+// What a frame costs besides its pixels: the workers of an image without rows
+// are started and joined all the same.
+void BM_FrameWorkers(benchmark::State& state) {
+    Engine e(state);
+    corvane::SeekAnimationState(corvane::AnimationStateAtFrame(kFrame));
+    PixelTimer timer(state, CLOCK_PROCESS_CPUTIME_ID);
+    timer.Run([&] { e.engine->RenderFrame(); });
+    state.SetLabel(std::to_string(e.engine->ThreadCount()) + " workers");
     timer.Report(true);
 }
 
@@ -202,6 +229,7 @@ BENCHMARK(BM_RenderBand_Reference)->Apply(Sizes);
 BENCHMARK(BM_RenderBand_ReferenceSse3)->Apply(Sizes);
 BENCHMARK(BM_RenderBand)->Apply(Sizes);
 BENCHMARK(BM_RenderFrame)->Apply(Sizes);
+BENCHMARK(BM_FrameWorkers)->ArgNames({"w", "h", "rot"})->Args({1920, 0, 0})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillRows)->Apply(Kernels);
 
 // The console output, followed by the ratios the figures are for: how many
@@ -235,6 +263,23 @@ public:
             }
             GetOutputStream() << "  " << args << ": " << Ratio(byName["BM_RenderBand_Reference"], band) << " / "
                               << Ratio(byName["BM_RenderBand_ReferenceSse3"], band) << "\n";
+        }
+        // Each kernel's rotated rows against its flat ones, per pixel.
+        header = false;
+        for (auto& [args, byName] : figures_) {
+            const auto rot = args.find("rot:0");
+            if (rot == std::string::npos || byName["BM_FillRows"].empty()) continue;
+            std::string rotatedArgs = args;
+            rotatedArgs.replace(rot, 5, "rot:1");
+            const auto rotated = figures_.find(rotatedArgs);
+            if (rotated == figures_.end()) continue;
+            const double flat = Median(byName["BM_FillRows"]);
+            if (flat <= 0.0) continue;
+            if (!header) {
+                GetOutputStream() << "\nRotated rows per pixel, times the flat ones (one thread, each kernel):\n";
+                header = true;
+            }
+            GetOutputStream() << "  " << args << ": " << Ratio(rotated->second["BM_FillRows"], flat) << "\n";
         }
     }
 

@@ -23,6 +23,22 @@ if(WIN32)
   endif()
 endif()
 
+# Linux builds: Debian's hardening (as `dpkg-buildflags` gives it): stack
+# protector, checked string and memory functions (fortify, which needs the
+# optimiser), format checks, and full RELRO with immediate binding. Off in the
+# sanitizer and fuzzing builds, which bring their own checks. Its cost on
+# the per-pixel path: none (README, Corvane on Linux).
+if(NOT WIN32 AND CORVANE_SANITIZE STREQUAL "" AND NOT CORVANE_FUZZ)
+  option(CORVANE_HARDENING "Build with Debian's hardening flags" ON)
+else()
+  set(CORVANE_HARDENING OFF)
+endif()
+if(CORVANE_HARDENING)
+  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
+                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
 if(CORVANE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)

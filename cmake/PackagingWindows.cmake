@@ -21,23 +21,31 @@ configure_file(${packaging_dir}/README.txt.in ${CMAKE_BINARY_DIR}/packaging/READ
 configure_file(${packaging_dir}/THIRD-PARTY-NOTICES.txt ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
                @ONLY NEWLINE_STYLE CRLF)
 
-# Signing (CORVANE_SIGN=ON): Corvane.scr is signed once, before either package
-# takes it, and the MSI after it is built; scripts/sign-file.sh takes the key
-# from the environment at build time.
-option(CORVANE_SIGN "Sign Corvane.scr and the MSI with the key named in the environment (scripts/sign-file.sh)" OFF)
+# Signing (CORVANE_SIGN=ON): Corvane.scr and corvane-saver-choice.exe (which
+# Windows Installer writes to a temporary folder and runs) are signed once,
+# before a package takes them, and the MSI after it is built;
+# scripts/sign-file.sh takes the key from the environment at build time.
+option(CORVANE_SIGN "Sign Corvane.scr, the MSI's action program and the MSI with the key named in the environment (scripts/sign-file.sh)" OFF)
 set(sign_file ${PROJECT_SOURCE_DIR}/scripts/sign-file.sh)
-if(CORVANE_SIGN)
-  set(CORVANE_SHIPPED_SCR ${CMAKE_BINARY_DIR}/packaging/signed/Corvane.scr)
-  add_custom_command(OUTPUT ${CORVANE_SHIPPED_SCR}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:corvane_scr> ${CORVANE_SHIPPED_SCR}
-    COMMAND bash ${sign_file} ${CORVANE_SHIPPED_SCR}
-    DEPENDS corvane_scr ${sign_file}
-    COMMENT "Signing Corvane.scr" VERBATIM)
-else()
-  set(CORVANE_SHIPPED_SCR $<TARGET_FILE:corvane_scr>)
-endif()
-add_custom_target(corvane_scr_shipped DEPENDS ${CORVANE_SHIPPED_SCR})
-add_dependencies(corvane_scr_shipped corvane_scr)
+# corvane_shipped_program(VAR TARGET NAME): VAR names the file of TARGET as
+# the packages take it (a signed copy NAME when signing), and the target
+# TARGET_shipped makes it.
+function(corvane_shipped_program var target name)
+  if(CORVANE_SIGN)
+    set(file ${CMAKE_BINARY_DIR}/packaging/signed/${name})
+    add_custom_command(OUTPUT ${file}
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${file}
+      COMMAND bash ${sign_file} ${file}
+      DEPENDS ${target} ${sign_file}
+      COMMENT "Signing ${name}" VERBATIM)
+  else()
+    set(file $<TARGET_FILE:${target}>)
+  endif()
+  add_custom_target(${target}_shipped DEPENDS ${file})
+  add_dependencies(${target}_shipped ${target})
+  set(${var} ${file} PARENT_SCOPE)
+endfunction()
+corvane_shipped_program(CORVANE_SHIPPED_SCR corvane_scr Corvane.scr)
 
 # The zip: what `cmake --install` puts in place.
 install(PROGRAMS ${CORVANE_SHIPPED_SCR} DESTINATION . COMPONENT saver)
@@ -54,24 +62,30 @@ set(CPACK_SOURCE_GENERATOR "")
 include(${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake)
 include(CPack)
 
-# The installer's action that sets and gives back the user's screen saver.
+# The MSI's action program that sets and gives back the user's screen saver.
 add_subdirectory(${packaging_dir}/saver-choice ${CMAKE_BINARY_DIR}/packaging/saver-choice)
+corvane_shipped_program(CORVANE_SHIPPED_SAVER_CHOICE corvane-saver-choice corvane-saver-choice.exe)
 
-# corvane_add_msi(TARGET SCR_TARGET SCR_FILE VERSION OUTPUT): a target that
-# builds the MSI of Corvane.scr SCR_FILE (made by SCR_TARGET) as version
-# VERSION into OUTPUT, signed when CORVANE_SIGN is on.
+# corvane_add_msi(TARGET SCR_TARGET SCR_FILE VERSION OUTPUT [ARCH]): a target
+# that builds the MSI of Corvane.scr SCR_FILE (made by SCR_TARGET) as version
+# VERSION into OUTPUT, signed when CORVANE_SIGN is on; ARCH (x86 or x64) is
+# the build's own unless given.
 function(corvane_add_msi target scr_target scr_file version output)
+  set(arch ${CORVANE_MSI_ARCH})
+  if(ARGC GREATER 5)
+    set(arch ${ARGV5})
+  endif()
   set(sign_msi "")
   if(CORVANE_SIGN)
     set(sign_msi COMMAND bash ${sign_file} ${output})
   endif()
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${CORVANE_SOURCE_DATE_EPOCH}
-            bash ${packaging_dir}/build-msi.sh ${CORVANE_MSI_ARCH} ${version} ${scr_file}
+            bash ${packaging_dir}/build-msi.sh ${arch} ${version} ${scr_file}
             ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
-            $<TARGET_FILE:corvane-saver-choice> ${output}
+            ${CORVANE_SHIPPED_SAVER_CHOICE} ${output}
     ${sign_msi}
-    DEPENDS ${scr_target} ${scr_file} corvane-saver-choice ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh ${packaging_dir}/msi_stamp.py
+    DEPENDS ${scr_target} ${scr_file} corvane-saver-choice_shipped ${CORVANE_SHIPPED_SAVER_CHOICE} ${packaging_dir}/Corvane.wxs ${packaging_dir}/build-msi.sh ${packaging_dir}/msi_stamp.py
             ${PROJECT_SOURCE_DIR}/shell/Corvane.ico ${CMAKE_BINARY_DIR}/packaging/THIRD-PARTY-NOTICES.txt
     COMMENT "Building ${output}" VERBATIM)
   add_custom_target(${target} DEPENDS ${output})

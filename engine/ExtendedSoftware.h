@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SIZEOF_INT128__)
@@ -34,10 +35,13 @@ inline int BitLength(U128 x) {
 
 // Rounds (-1)^negative x (magnitude + f) x 2^exponent to 64 significant bits,
 // to nearest with ties to even, as the x87 unit does at 64-bit precision.
-// `inexact` says that 0 < f < 1 (bits below the magnitude's lowest were lost).
+// `inexact` says that 0 < f < 1 (bits below the magnitude's lowest were lost);
+// the magnitude then has 65 bits or more, so that the rounding bit is one of
+// its own (the callers divide 128 bits by 32: at least 96 are left).
 inline Extended80 Round64(bool negative, U128 magnitude, std::int32_t exponent, bool inexact) {
     if (magnitude == 0) return {0, 0, negative};
     int length = BitLength(magnitude);
+    if (inexact && length < 65) std::abort();  // whether f is above a half was lost: no rounding can be right
     if (inexact && length < 66) {
         // Room for a rounding bit and a bit standing for the lost ones.
         const int up = 66 - length;

@@ -59,6 +59,14 @@ namespace corvane::fast {
 // where n and d come from, so rotated rows, whose offsets are exact integers
 // too, use the same table (see the windows below).
 //
+// One factor for both bounds. The AVX-512 filler's rotated rows gather only
+// the low entry and take their upper value from it. lo is RN53(K/d) moved
+// eight steps down, each step at most 2^-52 of its value, so
+// lo >= (K/d)(1 - 2^-49 - 2^-53) and t = RN53(n*lo) >= q (1 - 2^-49 - 2^-52);
+// then t (1 + 2^-48) >= q (1 + 2^-49 - 2^-52 - 2^-96) > q (1 + 2^-62) > qx,
+// and RD(t * (1 + 2^-48) + 1.5 * 2^52), fused, is 1.5 * 2^52 + floor(t (1 + 2^-48)).
+// The window between the two values is at most (2^-48 + 2^-49) q.
+//
 // Word. q < 2^12 * 2^31 = 2^43 < 2^52, so trunc(qd) is an integer that double
 // holds exactly, and the low 32 bits of trunc(qd) + 2^52's bit pattern are the
 // low 32 bits of that integer: the word.

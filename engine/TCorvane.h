@@ -17,13 +17,14 @@
 class TCorvane {
 public:
     // Where the rotation flag comes from: the settings file beside the
-    // executable (Windows), or the caller's SetRotation (the Linux program,
-    // whose option is on its command line; the file is never touched).
+    // executable (Windows), or the caller's SetRotation (the Linux programs,
+    // whose option is on their command line; the file is never touched).
+    // Every program states its choice: there is no default.
     enum class SettingsSource { File, Caller };
     // Reads the settings file (from File) and creates the animation timer,
     // enabled or not. Raises EFOpenError when the settings file exists but
     // cannot be opened, and EOutOfResources when the timer cannot be armed.
-    TCorvane(TImage* image, bool timerEnabled, SettingsSource settings = SettingsSource::File);
+    TCorvane(TImage* image, bool timerEnabled, SettingsSource settings);
     ~TCorvane();
     TCorvane(const TCorvane&) = delete;
     TCorvane& operator=(const TCorvane&) = delete;

@@ -16,6 +16,10 @@
 # - a shipped executable and every screen saver (.scr) is a program of the
 #   GUI subsystem: one of the console subsystem would open a console window
 #   beside the saver;
+# - a shipped executable runs without asking for elevation: its manifest says
+#   asInvoker, and no word from which Windows guesses an installer
+#   ("install", "setup", "update", "patch") is in its name or version strings
+#   (tests/package/pe_version.py reads them);
 # - every 32-bit executable is large-address-aware (PE characteristic 0x0020:
 #   under 64-bit Windows such a program keeps 2 GiB of address space instead
 #   of 4, too little for the bitmaps of large or several monitors).
@@ -23,6 +27,7 @@
 # Usage: check-imports.sh BUILD_DIR
 set -euo pipefail
 build_dir=$1
+here=$(cd "$(dirname "$0")" && pwd)
 system='^(kernel32|user32|gdi32|comctl32|advapi32|shell32|ole32|oleaut32|msvcrt|ws2_32|comdlg32|uxtheme|psapi|version|shlwapi|winmm|ntdll|api-ms-win-.*|ucrtbase)\.dll$'
 known='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|msvcrt|ws2_32|comdlg32|psapi|shlwapi|imm32|rpcrt4|setupapi|ntdll)\.dll$'
 shipped='^(Corvane\.scr|corvane-saver-choice\.exe)$'
@@ -73,6 +78,11 @@ while IFS= read -r -d '' exe; do
     done
     [ "$x64" = no ] || [[ "$flags " == *" HIGH_ENTROPY_VA "* ]] || fail "$exe lacks HIGH_ENTROPY_VA"
   fi
+  if [ "$is_shipped" = yes ]; then
+    while IFS= read -r problem; do
+      fail "$exe: $problem"
+    done < <(/usr/bin/python3 "$here/../tests/package/pe_version.py" elevation "$exe" || true)
+  fi
   if [ "$is_shipped" = yes ] || [[ "$exe" == *.scr ]]; then
     subsystem=$(echo "$headers" | sed -n 's/^Subsystem\s*\([0-9a-fA-F]*\).*$/\1/p')
     [ "$((16#${subsystem:-0}))" -eq 2 ] || fail "$exe is not a program of the GUI subsystem (subsystem ${subsystem:-unknown})"
@@ -85,5 +95,5 @@ if [ "$count" -eq 0 ]; then
   echo "no Windows executable found in $build_dir"
   exit 1
 fi
-[ "$status" -eq 0 ] && echo "$count executables in $build_dir: only Windows system DLLs imported; the shipped ones import none that could be planted and have their security flags; the shipped ones and every .scr are GUI programs; every 32-bit one large-address-aware"
+[ "$status" -eq 0 ] && echo "$count executables in $build_dir: only Windows system DLLs imported; the shipped ones import none that could be planted, have their security flags and run as the invoker; the shipped ones and every .scr are GUI programs; every 32-bit one large-address-aware"
 exit "$status"

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # Checks that every source file includes only what its layer may see: the
 # engine and the shells the portable headers (platform/include) and no
-# operating-system header; the portable half of the platform no OS header; a
-# backend no other backend's files or OS headers. Reads the sources only.
+# operating-system header; the saver's shared units (saver/) the portable
+# headers alone, the shells those units too; the portable half of the
+# platform no OS header; a backend no other backend's files or OS headers.
+# Reads the sources only.
 import os
 import re
 import sys
@@ -25,8 +27,8 @@ BACKEND_OS = {"win32": {"win32"}, "headless": {"posix"}, "x11": {"x11", "posix"}
 def layer_of(path):
     """The layer of a file, by its path relative to the root."""
     parts = path.split("/")
-    if parts[0] == "engine":
-        return "engine"
+    if parts[0] in ("engine", "saver"):
+        return parts[0]
     if parts[0] == "shell" or parts[0].startswith("shell-"):
         return "shell"
     if parts[0] == "platform" and len(parts) > 2:
@@ -40,7 +42,7 @@ def layer_of(path):
 def resolve(path, header):
     """The file a quoted include names, relative to the root (or None)."""
     here = os.path.dirname(path)
-    for base in (here, "platform/include", "engine", "platform"):
+    for base in (here, "platform/include", "engine", "saver", "platform"):
         candidate = os.path.normpath(os.path.join(base, header))
         if os.path.isfile(os.path.join(ROOT, candidate)):
             return candidate
@@ -73,8 +75,10 @@ def problems(path, text):
         if layer == "engine":
             ok = to in ("engine", "portable")
         elif layer == "shell":
-            # Every program's shell may use the portable shell units in shell/.
-            ok = to in ("engine", "portable") or target.startswith((shell_dir + "/", "shell/"))
+            # A program's shell: its own folder, the engine, the saver's units.
+            ok = to in ("engine", "portable", "saver") or target.startswith(shell_dir + "/")
+        elif layer == "saver":
+            ok = to in ("saver", "portable")
         elif layer == "portable":
             ok = to == "portable"
         elif layer == "common":
@@ -89,7 +93,7 @@ def problems(path, text):
 
 def main():
     found = []
-    for top in ("engine", "platform") + tuple(sorted(d for d in os.listdir(ROOT) if d == "shell" or d.startswith("shell-"))):
+    for top in ("engine", "saver", "platform") + tuple(sorted(d for d in os.listdir(ROOT) if d == "shell" or d.startswith("shell-"))):
         for folder, _, files in os.walk(os.path.join(ROOT, top)):
             for name in sorted(files):
                 if not name.endswith((".h", ".cpp", ".c")):

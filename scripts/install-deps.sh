@@ -30,12 +30,16 @@ packages=(
   # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
   # headless sway, grim, wtype and swayidle for its tests.
   libwayland-dev wayland-protocols libxkbcommon-dev libsystemd-dev pkg-config sway grim wtype swayidle
+  # A window's decorations where the compositor draws none: libdecor and its plugin.
+  libdecor-0-dev libdecor-0-plugin-1-cairo
   # Its tests on KDE Plasma's and GNOME's compositors, headless: KWin (and Qt's
   # Wayland platform it runs its own clients with), GNOME Shell, and D-Bus
   # from Python for their screenshots and GNOME's input.
   kwin-wayland qtwayland5 gnome-shell python3-dbus gir1.2-glib-2.0
   # Debian's own checker of its .deb.
   lintian
+  # The Debian 13 root of the newer compositors' and Wine's tests.
+  debootstrap
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
   # 32-bit runs by emulation.
@@ -49,7 +53,8 @@ packages=(
   # of amd64 is replaced; wayland-scanner stays this machine's, libwayland-bin).
   # They run under qemu-aarch64 with the arm64 loader, libc and C++ library,
   # which dpkg-shlibdeps also reads for the arm64 .deb's Depends.
-  libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64 libsystemd-dev:arm64
+  libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64 libdecor-0-dev:arm64
+  libsystemd-dev:arm64
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it,

@@ -6,8 +6,8 @@
 # The same commit gives the same files, byte for byte, wherever, whenever and
 # by whomever it is built: every time in them is SOURCE_DATE_EPOCH (default:
 # the last commit's time). With a key in the environment (see
-# scripts/sign-file.sh) Corvane.scr and the MSIs are signed; without, the
-# release is unsigned and says so.
+# scripts/sign-file.sh) Corvane.scr, the MSIs' action program and the MSIs
+# are signed; without, the release is unsigned and says so.
 #
 # Usage: release.sh [--no-deps]   (--no-deps: do not run install-deps.sh first)
 # CORVANE_RELEASE_URL: where the files will be downloaded from, with {version}
@@ -73,15 +73,20 @@ if [ "$sign" = ON ]; then
   # not trust the certificate's issuer, and still shows it).
   subject=$( (osslsigncode verify -in dist/Corvane-"$version"-win64.msi 2>&1 || true) \
              | sed -n 's/^[[:space:]]*Subject: //p' | head -n 1)
-  signatures="Corvane.scr (in both zips and both MSIs) and the MSIs of Corvane XE $version are signed
+  signatures="Corvane.scr (in both zips and both MSIs), the MSIs' action program corvane-saver-choice.exe
+and the MSIs of Corvane XE $version are signed
 (Authenticode, SHA-256) by: $subject"
 else
   signatures="Corvane XE $version is UNSIGNED: no file of this release carries a signature.
 Check the files against SHA256SUMS, or rebuild the release and compare (see the README)."
 fi
 printf '%s\n' "$signatures" > dist/SIGNATURES.txt
-(cd dist && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort | xargs -d '\n' sha256sum --) > dist/SHA256SUMS.new
-mv dist/SHA256SUMS.new dist/SHA256SUMS
+# The list is written beside dist/, then moved in: it names every file of the
+# release but itself (sha256sum -c SHA256SUMS in dist/ checks them all).
+sums=$(mktemp "$PWD/build/SHA256SUMS.XXXXXX")
+(cd dist && find . -type f | sed 's|^\./||' | sort | xargs -d '\n' sha256sum --) > "$sums"
+chmod 644 "$sums"
+mv "$sums" dist/SHA256SUMS
 echo "== dist/"
 (cd dist && find . -type f | sort | xargs -d '\n' ls -l)
 echo "$signatures"

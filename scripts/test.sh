@@ -4,12 +4,24 @@
 # the libFuzzer targets (clang) for CORVANE_FUZZ_SECONDS seconds each (default
 # 25), win64 under Wine in a virtual X display, and the 32-bit builds by
 # emulation: linux-i686 under qemu-i386, win32 under 32-bit Wine on qemu-user,
-# and the 64-bit ARM build (linux-aarch64) under qemu-aarch64.
+# and the 64-bit ARM build (linux-aarch64) under qemu-aarch64; last, in a
+# Debian 13 root, the Wayland program on sway 1.10 and labwc and the Windows
+# preview under Wine 10.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-deps.sh
+
+# The Debian 13 root is made while the builds below use the processors (it
+# waits on the network and the disk); its stage at the end waits for it.
+debian13_root=$root/build/debian13-root
+debian13_log=$root/build/debian13-root.log
+debian13_packages=(python3 strace sway swayidle grim wtype labwc wlr-randr wlrctl wayland-utils weston libdecor-0-plugin-1-cairo imagemagick wine wine64 xvfb xdotool x11-utils)
+mkdir -p build
+bash scripts/debian13-root.sh make "$debian13_root" "${debian13_packages[@]}" >"$debian13_log" 2>&1 &
+debian13_pid=$!
+debian13_started=$SECONDS
 
 # Cheap, so first: every include stays in its layer (engine, shells, platform backends).
 echo "== layers"
@@ -126,3 +138,17 @@ bash tests/release/reproducible.sh build/release-check
 /usr/bin/python3 tests/release/validate_manifests.py build/release-check/first/dist
 bash tests/release/signed.sh build/release-check build/win64
 echo "== release took $((SECONDS - stage_start)) s"
+
+wine_session_stop
+trap - EXIT
+
+echo "== Debian 13 (sway 1.10 and labwc; the preview in its host under Wine 10)"
+stage_start=$SECONDS
+if ! wait "$debian13_pid"; then
+  cat "$debian13_log"
+  echo "the Debian 13 root could not be made"
+  exit 1
+fi
+echo "== the Debian 13 root, begun $((stage_start - debian13_started)) s before this stage: waited $((SECONDS - stage_start)) s for it"
+bash scripts/debian13-root.sh run "$debian13_root" bash "$root/tests/debian13/stage.sh"
+echo "== Debian 13 took $((SECONDS - stage_start)) s"

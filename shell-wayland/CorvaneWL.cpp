@@ -2,6 +2,7 @@
 // outputs and surfaces through the portable headers.
 #include "CorvaneWL.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -54,8 +55,9 @@ void TFormW::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
 
 CorvaneOutputs::CorvaneOutputs(const WaylandOptions& options, std::function<void()> ended)
     : FOptions(options), FEnded(std::move(ended)) {
-    FEngine = std::make_unique<TCorvane>(&FEngineImage, false);
-    // Linux keeps the choice on the command line.
+    // Linux keeps the choice on the command line: no Corvane.ini is read,
+    // not even one lying beside the program.
+    FEngine = std::make_unique<TCorvane>(&FEngineImage, false, TCorvane::SettingsSource::Caller);
     FEngine->SetRotation(options.rotation);
     FTimer = new TTimer(Application);
     FTimer->SetInterval(40);
@@ -99,6 +101,9 @@ void CorvaneOutputs::Start() {
     // The outputs there now must take their surface, or the program ends with
     // the reason; one that comes later and cannot is reported, and the others go on.
     for (const auto& output : platform::Outputs()) OutputAdded(output);
+    // A background for one output that is not there (yet) waits for it, and says so once.
+    if (FOptions.mode == WaylandOptions::Background && !FOptions.output.empty() && FOutputForms.empty())
+        std::fprintf(stderr, "corvane-wayland: no output is named %s (yet): waiting for it\n", FOptions.output.c_str());
     platform::OnOutputChanges(
         [this](const platform::OutputInfo& o) {
             try {

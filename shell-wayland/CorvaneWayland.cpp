@@ -11,6 +11,7 @@
 
 #include "AutostartEntry.h"
 #include "CorvaneWL.h"
+#include "FailureReport.h"
 #include "IdleSaver.h"
 #include "WaylandOptions.h"
 #include "platform/Application.h"
@@ -50,12 +51,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (Options.setup != WaylandOptions::NoSetup) return SetUpAutostart(Options);
+    // A failure while the program runs is one line on standard error (once
+    // while it repeats, counted at the end); it goes on.
+    static TFailureReport failures([](const String& line) { std::fprintf(stderr, "corvane-wayland: %s\n", line.c_str()); });
     try {
         Application->Initialize();
         Application->SetTitle("Corvane XE");
-        // A failure while the program runs is one line on standard error; it goes on.
         Application->OnException = [](TObject*, const Exception& e) {
-            std::fprintf(stderr, "corvane-wayland: %s\n", ErrorBoxText(e.Message()).c_str());
+            failures.Failed(ErrorBoxText(e.Message()));
         };
         std::unique_ptr<IdleSaver> idle;
         std::unique_ptr<CorvaneOutputs> outputs;
@@ -68,8 +71,10 @@ int main(int argc, char** argv) {
         }
         Application->Run();
     } catch (const Exception& e) {
+        failures.Finish();
         std::fprintf(stderr, "corvane-wayland: %s\n", e.Message().c_str());
         return 1;
     }
+    failures.Finish();
     return Application->ExitCode();
 }

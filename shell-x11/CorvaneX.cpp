@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CorvaneUX.h"
+#include "FailureReport.h"
 #include "SaverEntry.h"
 #include "SaverOptions.h"
 #include "XScreenSaverSetup.h"
@@ -33,12 +34,14 @@ int main(int argc, char** argv) {
         std::fprintf(code == 0 ? stdout : stderr, "corvane: %s\n", message.c_str());
         return code;
     }
+    // A failure while the window runs is one line on standard error (once
+    // while it repeats, counted at the end); the program goes on.
+    static TFailureReport failures([](const String& line) { std::fprintf(stderr, "corvane: %s\n", line.c_str()); });
     try {
         Application->Initialize();
         Application->SetTitle("Corvane XE");
-        // A failure while the window runs is one line on standard error; the program goes on.
         Application->OnException = [](TObject*, const Exception& e) {
-            std::fprintf(stderr, "corvane: %s\n", ErrorBoxText(e.Message()).c_str());
+            failures.Failed(ErrorBoxText(e.Message()));
         };
         Application->CreateForm(FormX);
         // Without an engine (its construction failed, already reported) there
@@ -46,8 +49,10 @@ int main(int argc, char** argv) {
         if (!FormX->Engine) return 1;
         Application->Run();
     } catch (const Exception& e) {
+        failures.Finish();
         std::fprintf(stderr, "corvane: %s\n", e.Message().c_str());
         return 1;
     }
+    failures.Finish();
     return Application->ExitCode();
 }

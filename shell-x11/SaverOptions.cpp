@@ -1,22 +1,8 @@
-// The Linux program's options. Portable: no Xlib, no window.
+// What the Linux program's options do (the options themselves, their
+// spelling and --help come from the option table). Portable: no Xlib, no window.
 #include "SaverOptions.h"
 
-namespace {
-
-// "-root" and "--root" alike, as XScreenSaver's programs take them; a value
-// may follow an option as the next argument or after "=".
-String OptionName(const String& arg, String& inlineValue, bool& hasInline) {
-    String name = arg.compare(0, 2, "--") == 0 ? arg.substr(2) : arg.substr(1);
-    const auto eq = name.find('=');
-    hasInline = eq != String::npos;
-    if (hasInline) {
-        inlineValue = name.substr(eq + 1);
-        name.erase(eq);
-    }
-    return name;
-}
-
-}  // namespace
+#include "OptionTable.h"
 
 bool ParseWindowId(const String& text, std::uint32_t& window) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -44,48 +30,25 @@ bool ParseSaverOptions(const std::vector<String>& args, const char* xscreensaver
     bool root = false;
     bool given = false;
     std::uint32_t givenWindow = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const String& arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-') {
-            error = "unexpected argument \"" + arg + "\" (see --help)";
-            return false;
-        }
-        String value;
-        bool hasInline = false;
-        const String name = OptionName(arg, value, hasInline);
-        const bool takesValue = name == "window-id";
-        if (hasInline && !takesValue) {
-            error = "option \"" + arg + "\" takes no value (see --help)";
-            return false;
-        }
-        if (name == "help" || name == "h") {
-            options.help = true;
-        } else if (name == "root") {
-            root = true;
-        } else if (name == "no-rotation") {
-            options.rotation = false;
-        } else if (name == "rotation") {
-            options.rotation = true;
-        } else if (name == "install-xscreensaver" || name == "uninstall-xscreensaver") {
-            options.setup = name[0] == 'i' ? SaverOptions::InstallXScreenSaver : SaverOptions::UninstallXScreenSaver;
-        } else if (takesValue) {
-            if (!hasInline) {
-                if (i + 1 >= args.size()) {
-                    error = "option \"" + arg + "\" needs a window id (see --help)";
-                    return false;
-                }
-                value = args[++i];
-            }
+    const auto take = [&](int id, const String& value, String& error) {
+        switch (id) {
+        case option_table::Help: options.help = true; break;
+        case option_table::Root: root = true; break;
+        case option_table::NoRotation: options.rotation = false; break;
+        case option_table::Rotation: options.rotation = true; break;
+        case option_table::InstallXscreensaver: options.setup = SaverOptions::InstallXScreenSaver; break;
+        case option_table::UninstallXscreensaver: options.setup = SaverOptions::UninstallXScreenSaver; break;
+        case option_table::WindowId:
             if (!ParseWindowId(value, givenWindow)) {
                 error = "\"" + value + "\" is not a window id (decimal, or hexadecimal after 0x)";
                 return false;
             }
             given = true;
-        } else {
-            error = "unknown option \"" + arg + "\" (see --help)";
-            return false;
+            break;
         }
-    }
+        return true;
+    };
+    if (!ReadOptions(args, option_table::kCorvane, option_table::kCorvaneDashes, take, error)) return false;
     if (options.setup != SaverOptions::NoSetup) {
         if (args.size() != 1) {
             error = "--install-xscreensaver and --uninstall-xscreensaver take no other option (see --help)";
@@ -110,22 +73,4 @@ bool ParseSaverOptions(const std::vector<String>& args, const char* xscreensaver
     return true;
 }
 
-String SaverUsage() {
-    return "Usage: corvane [OPTION]...\n"
-           "Corvane XE: an animated, colour-cycling field pattern, for XScreenSaver.\n"
-           "\n"
-           "  --root            draw on the root window\n"
-           "  --window-id ID    draw into the window ID (decimal, or hexadecimal after 0x)\n"
-           "  --no-rotation     keep the pattern from turning (it turns by default)\n"
-           "  --rotation        let the pattern turn\n"
-           "  --install-xscreensaver    add Corvane XE to the list of XScreenSaver in\n"
-           "                            ~/.xscreensaver (the previous file is kept as\n"
-           "                            ~/.xscreensaver.corvane-backup)\n"
-           "  --uninstall-xscreensaver  take it out of that list again\n"
-           "  --help            show this text and exit\n"
-           "\n"
-           "Options may also start with a single dash (-root, -window-id ID).\n"
-           "When XSCREENSAVER_WINDOW is set, the program draws into that window whatever\n"
-           "the options say. With no window option it opens a window of its own; Esc, q\n"
-           "or closing the window ends it. SIGTERM, SIGINT and SIGHUP end it with code 0.\n";
-}
+String SaverUsage() { return option_table::kCorvaneHelp; }

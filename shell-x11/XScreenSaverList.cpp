@@ -1,245 +1,154 @@
-// The text of ~/.xscreensaver: the `programs:` list found, extended and cut
-// back line by line. Standard library only.
+// The program's entry put into and taken out of the list the daemon reads,
+// by byte ranges of the text read by XScreenSaverFile. Standard library only.
 #include "XScreenSaverList.h"
 
 #include <cstddef>
 #include <vector>
 
+#include "XScreenSaverFile.h"
+
 const char* const kCreatedFileHeader =
-    "# XScreenSaver settings. Whatever is not set here, the list of programs\n"
-    "# included, comes from the system's defaults.\n";
+    "# XScreenSaver settings. Whatever is not set here comes from the system's\n"
+    "# defaults; the list of programs below takes the place of the system's.\n";
+
+const char* const kAddedListMark = "# Added by --install-xscreensaver; --uninstall-xscreensaver takes it out.";
 
 namespace {
 
 const char* const kListKeyLine = "programs: \\";
 
-struct Span {
-    std::size_t begin, end;  // the line's bytes, without its newline
-    std::size_t next;        // where the following line begins
+std::string MarkedList(const ProgramLine& line) {
+    return std::string(kAddedListMark) + "\n" + kListKeyLine + "\n" + line.entry + "\n\n";
+}
+
+// The added line when it ends the list, by what the old last line lacked:
+// only the backslash (it closed its entry), or "\n" too.
+struct LastLineForm {
+    std::string suffix;  // appended to the old last line
+    std::string entry;   // the added line
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+LastLineForm ClosedLast(const ProgramLine& line) {  // the old last line closed its entry with "\n"
+    std::string entry = line.entry.substr(0, line.entry.size() - 3);
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.pop_back();
+    return {"\\", entry};
+}
 
-std::string Trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b])) ++b;
-    while (e > b && IsSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
+LastLineForm OpenLast(const ProgramLine& line) {  // the old last line ended inside its entry
+    return {" \\n\\", line.entry.substr(0, line.entry.size() - 1)};
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::vector<Span> SplitLines(const std::string& text) {
-    std::vector<Span> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t nl = text.find('\n', pos);
-        const std::size_t end = nl == std::string::npos ? text.size() : nl;
-        lines.push_back({pos, end, nl == std::string::npos ? text.size() : nl + 1});
-        pos = lines.back().next;
-    }
-    return lines;
+std::string Insert(const std::string& text, std::size_t at, const std::string& what) {
+    return text.substr(0, at) + what + text.substr(at);
 }
 
-// A line of the list, read as XScreenSaver reads it: the backslash that joins
-// it to the next line and the "\n" that ends an entry taken off.
-struct ListLine {
-    std::string body;
-    bool continued = false;
-    bool endsEntry = false;
-};
-
-ListLine ReadListLine(std::string raw) {
-    ListLine l;
-    std::string s = Trim(raw);
-    if (!s.empty() && s.back() == '\\') {
-        l.continued = true;
-        s = Trim(s.substr(0, s.size() - 1));
-    }
-    if (EndsWith(s, "\\n")) {
-        l.endsEntry = true;
-        s = s.substr(0, s.size() - 2);
-    }
-    l.body = s;
-    return l;
+std::string Cut(const std::string& text, std::size_t from, std::size_t to) {
+    return text.substr(0, from) + text.substr(to);
 }
 
-// An entry is "[-] [VISUAL:] ["Name"] command [args]": true when the
-// command's file name is `program`.
-bool EntryRuns(const std::string& entry, const std::string& program) {
-    std::string s = Trim(entry);
-    if (!s.empty() && s[0] == '-') s = Trim(s.substr(1));
-    if (!s.empty() && s[0] != '"') {
-        const std::size_t space = s.find_first_of(" \t");
-        const std::string first = s.substr(0, space);
-        if (first.size() > 1 && first.back() == ':') s = Trim(space == std::string::npos ? "" : s.substr(space));
+// The list's joined value up to (not including) line `k`.
+std::string ValueBefore(const std::string& text, const SettingsText& file, const Setting& list, std::size_t k) {
+    std::string value;
+    for (std::size_t i = list.first; i < k; ++i) {
+        std::string part = LineText(text, file.lines[i]);
+        if (Continues(text, file.lines[i])) part.pop_back();
+        value += i == list.first ? part.substr(part.find(':') + 1) : part;
     }
-    if (!s.empty() && s[0] == '"') {
-        const std::size_t close = s.find('"', 1);
-        s = close == std::string::npos ? "" : Trim(s.substr(close + 1));
-    }
-    const std::string command = s.substr(0, s.find_first_of(" \t"));
-    const std::size_t slash = command.rfind('/');
-    return !command.empty() && command.substr(slash == std::string::npos ? 0 : slash + 1) == program;
+    return value;
 }
 
-// Where the `programs:` setting is in a file: its first and last line.
-struct ListPlace {
-    bool found = false;
-    std::size_t first = 0, last = 0;
-};
-
-bool FindList(const std::string& text, const std::vector<Span>& lines, ListPlace& place, std::string& error) {
-    if (text.find('\0') != std::string::npos) {
-        error = "it holds a NUL byte: not a settings file";
-        return false;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
-        const std::string trimmed = Trim(line);
-        if (trimmed.empty() || trimmed[0] == '!' || trimmed[0] == '#') continue;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos) {
-            error = "line " + std::to_string(i + 1) + " is not a setting (name: value)";
-            return false;
-        }
-        std::size_t last = i;
-        while (last + 1 < lines.size() && lines[last].end > lines[last].begin && text[lines[last].end - 1] == '\\')
-            ++last;
-        std::string key = Trim(line.substr(0, colon));
-        const std::size_t dot = key.find_last_of(".*");
-        if (dot != std::string::npos) key = key.substr(dot + 1);
-        if (key == "programs") {
-            if (place.found) {
-                error = "the programs list is set twice (lines " + std::to_string(place.first + 1) + " and " +
-                        std::to_string(i + 1) + ")";
-                return false;
-            }
-            place = {true, i, last};
-        }
-        i = last;
-    }
-    return true;
-}
-
-std::string LineText(const std::string& text, const Span& s) { return text.substr(s.begin, s.end - s.begin); }
-
-// The list's lines read as XScreenSaver does (the first without its name).
-std::vector<ListLine> ReadList(const std::string& text, const std::vector<Span>& lines, const ListPlace& place) {
-    std::vector<ListLine> list;
-    for (std::size_t k = place.first; k <= place.last; ++k) {
-        std::string raw = LineText(text, lines[k]);
-        if (k == place.first) raw = raw.substr(raw.find(':') + 1);
-        list.push_back(ReadListLine(raw));
-    }
-    return list;
-}
-
-// The entries of the list, as the joined lines split at "\n".
-std::vector<std::string> Entries(const std::vector<ListLine>& list) {
-    std::vector<std::string> entries(1);
-    for (const ListLine& l : list) {
-        std::string body = l.body;
-        for (std::size_t cut; (cut = body.find("\\n")) != std::string::npos;) {
-            entries.back() += " " + body.substr(0, cut);
-            entries.emplace_back();
-            body = body.substr(cut + 2);
-        }
-        entries.back() += " " + body;
-        if (l.endsEntry) entries.emplace_back();
-    }
-    return entries;
-}
-
-std::string Without(const std::string& text, const std::vector<Span>& lines, const std::vector<std::size_t>& drop) {
-    std::string out;
-    std::size_t d = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (d < drop.size() && drop[d] == k) {
-            ++d;
-            continue;
-        }
-        out.append(text, lines[k].begin, lines[k].next - lines[k].begin);
-    }
-    return out;
+// Line `k` of the list holds one whole ticked entry, the program's own as
+// AddProgram writes it (blanks aside), and ends in "\n\".
+bool IsOurLine(const std::string& text, const SettingsText& file, const Setting& list, std::size_t k,
+               const ProgramLine& line) {
+    if (k == list.first || !Continues(text, file.lines[k])) return false;
+    std::string body = LineText(text, file.lines[k]);
+    body.pop_back();
+    const std::string trimmed = TrimBlanks(body);
+    if (!EndsWith(trimmed, "\\n") || trimmed.find("\\n") != trimmed.size() - 2) return false;
+    std::string ours = TrimBlanks(line.entry.substr(0, line.entry.size() - 3));
+    return SameEntry(trimmed.substr(0, trimmed.size() - 2)) == SameEntry(ours) &&
+           EndsBetweenEntries(ValueBefore(text, file, list, k));
 }
 
 }  // namespace
 
 ListEdit AddProgram(const std::string& text, bool exists, const ProgramLine& line, std::string& out,
                     std::string& error) {
-    const std::string block = std::string(kListKeyLine) + "\n" + line.entry + "\n\n";
     if (!exists) {
-        out = std::string(kCreatedFileHeader) + block;
+        out = std::string(kCreatedFileHeader) + MarkedList(line);
         return ListEdit::Changed;
     }
-    const std::vector<Span> lines = SplitLines(text);
-    ListPlace place;
-    if (!FindList(text, lines, place, error)) return ListEdit::Refused;
-    if (!place.found) {
+    SettingsText file;
+    if (!ReadSettingsText(text, file, error)) return ListEdit::Refused;
+    if (file.list == SettingsText::kNoList) {
         out = text;
         if (!out.empty() && out.back() != '\n') out += '\n';
-        out += block;
+        out += MarkedList(line);
         return ListEdit::Changed;
     }
-    const std::vector<ListLine> list = ReadList(text, lines, place);
-    for (const std::string& entry : Entries(list))
+    const Setting& list = file.settings[file.list];
+    for (const std::string& entry : ListEntries(list.value))
         if (EntryRuns(entry, line.program)) return ListEdit::Unchanged;
-    // After the last line that ends an entry and goes on (or after a bare
-    // "programs: \"): the new entry comes last, so the positions of the
-    // others, which `selected:` counts, stay as they are.
-    std::size_t after = lines.size();
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        const bool bareKey = k == 0 && list[k].body.empty() && !list[k].endsEntry;
-        if (list[k].continued && (list[k].endsEntry || bareKey)) after = place.first + k;
+
+    const TextLine& last = file.lines[list.last];
+    const bool between = EndsBetweenEntries(list.value);
+    if (Continues(text, last) && between) {  // the file ends inside the list
+        out = text + (last.next == last.end ? "\n" : "") + line.entry + "\n";
+        return ListEdit::Changed;
     }
-    if (after == lines.size()) {
-        error = "the programs list on line " + std::to_string(place.first + 1) +
-                " has no line ending in \\n\\ to add an entry after";
+    if (list.last > list.first && TrimBlanks(LineText(text, last)).empty() && between) {  // a blank line ends it
+        out = Insert(text, last.begin, line.entry + "\n");
+        return ListEdit::Changed;
+    }
+    if (Continues(text, last) || TrimBlanks(LineText(text, last)).empty()) {
+        error = "the program list's last entry (line " + std::to_string(list.last) +
+                ") is not closed by \\n before the list ends; close it first";
         return ListEdit::Refused;
     }
-    out = text.substr(0, lines[after].next);
-    if (lines[after].next == lines[after].end) out += '\n';  // the last line of a file without a final newline
-    out += line.entry + "\n";
-    out.append(text, lines[after].next, std::string::npos);
+    const LastLineForm form = between ? ClosedLast(line) : OpenLast(line);
+    out = Insert(text, last.end, form.suffix + "\n" + form.entry);
     return ListEdit::Changed;
 }
 
 ListEdit RemoveProgram(const std::string& text, const ProgramLine& line, std::string& out, bool& remove,
                        std::string& error) {
     remove = false;
-    const std::vector<Span> lines = SplitLines(text);
-    ListPlace place;
-    if (!FindList(text, lines, place, error)) return ListEdit::Refused;
-    if (!place.found) return ListEdit::Unchanged;
-    const std::vector<ListLine> list = ReadList(text, lines, place);
-    std::size_t running = 0;
-    for (const std::string& entry : Entries(list)) running += EntryRuns(entry, line.program);
-    if (running == 0) return ListEdit::Unchanged;
+    SettingsText file;
+    if (!ReadSettingsText(text, file, error)) return ListEdit::Refused;
+    if (file.list == SettingsText::kNoList) return ListEdit::Unchanged;
+    const Setting& list = file.settings[file.list];
+    const std::vector<TextLine>& lines = file.lines;
 
-    // Only lines that hold one whole entry each go.
-    std::vector<std::size_t> drop;
-    for (std::size_t k = 1; k < list.size(); ++k) {
-        const bool startsEntry = list[k - 1].endsEntry || (k == 1 && list[0].body.empty());
-        const bool whole = startsEntry && list[k].continued && list[k].endsEntry &&
-                           list[k].body.find("\\n") == std::string::npos;
-        if (whole && EntryRuns(list[k].body, line.program)) drop.push_back(place.first + k);
+    const bool markedList = list.first > 0 && list.last == list.first + 2 &&
+                            LineText(text, lines[list.first - 1]) == kAddedListMark &&
+                            LineText(text, lines[list.first]) == kListKeyLine &&
+                            LineText(text, lines[list.first + 1]) == line.entry &&
+                            lines[list.last].begin == lines[list.last].end;
+    if (markedList) {
+        out = Cut(text, lines[list.first - 1].begin, lines[list.last].next);
+    } else {
+        out = text;
+        bool found = false;
+        // The last-line forms, with what they added to the line before.
+        if (list.last > list.first && !Continues(text, lines[list.last])) {
+            const std::string before = LineText(text, lines[list.last - 1]);
+            for (const LastLineForm& form : {ClosedLast(line), OpenLast(line)}) {
+                if (LineText(text, lines[list.last]) != form.entry || !EndsWith(before, form.suffix)) continue;
+                out = Cut(text, lines[list.last - 1].end - form.suffix.size(), lines[list.last].end);
+                found = true;
+                break;
+            }
+        }
+        // Whole lines, from the last so that the earlier ranges stay where they are.
+        for (std::size_t k = list.last; !found && k > list.first; --k)
+            if (IsOurLine(text, file, list, k, line)) out = Cut(out, lines[k].begin, lines[k].next);
+        if (out == text) return ListEdit::Unchanged;
     }
-    if (drop.size() != running) {
-        error = "an entry running " + line.program + " in the programs list (line " +
-                std::to_string(place.first + 1) + ") shares its line with others; remove it by hand";
-        return ListEdit::Refused;
-    }
-    // The list as AddProgram appended it: its name line and the empty line that ends it.
-    const bool onlyOurs = drop.size() + 2 == list.size() && LineText(text, lines[place.first]) == kListKeyLine &&
-                          place.last == place.first + drop.size() + 1 && lines[place.last].begin == lines[place.last].end;
-    if (onlyOurs) {
-        drop.insert(drop.begin(), place.first);
-        drop.push_back(place.last);
-    }
-    out = Without(text, lines, drop);
     if (out == kCreatedFileHeader) {
         out.clear();
         remove = true;

@@ -30,7 +30,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner, "TForm1") {
 
 void TForm1::FormCreate(TObject*) {
     Application->SetScreenSaverRunning(true);
-    Engine = new TCorvane(Image1, true);
+    Engine = new TCorvane(Image1, true, TCorvane::SettingsSource::File);
     Pause = new TFramePause(Engine->Timer(), this);
 }
 

@@ -25,7 +25,7 @@ TForm2::TForm2(TComponent* owner) : TForm(owner, "TForm2") {
 }
 
 void TForm2::FormCreate(TObject*) {
-    Engine = new TCorvane(Image1, true);
+    Engine = new TCorvane(Image1, true, TCorvane::SettingsSource::File);
     const TWindowHandle host = platform::WindowFromNumber(StrToInt(ParamStr(2)));
     // The handle comes from outside. When it names no window (0 among them)
     // there is nothing to show the preview in: end at once, showing nothing.

@@ -76,7 +76,7 @@ TForm3::TForm3(TComponent* owner) : TForm(owner, "TForm3") {
 void TForm3::FormCreate(TObject*) {
     OwnerWindow = platform::ForegroundWindow();
     if (OwnerWindow) platform::EnableWindowInput(OwnerWindow, false);
-    Engine = new TCorvane(Image1, false);
+    Engine = new TCorvane(Image1, false, TCorvane::SettingsSource::File);
     // Ticking the box is a change of state: CheckBox1Click stores it back,
     // so any stored non-zero flag becomes exactly 1.
     CheckBox1->SetChecked(Engine->GetRotation());

@@ -63,20 +63,45 @@ fi
 #   which then stay, with Corvane.ini beside the program; only what the new
 #   version no longer has goes with the old one;
 # - ARPINSTALLLOCATION: the folder shown with the entry under installed apps;
+# - the Upgrade row that finds this version from the other package (x86 or
+#   x64: another product code) for the launch condition in Corvane.wxs;
 # - custom actions that run a program of the Binary table (wixl leaves their
-#   source out): corvane-saver-choice makes Corvane the user's screen saver
-#   once the install is done (type 2, its failure fails the install), and on
-#   a removal that is no upgrade's gives the user's choice back before
-#   anything is removed (type 66: a failure there does not block removal).
-msibuild "$tmp/package.msi" \
-  -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('ChooseCorvane', 2, 'SaverChoice', 'install \"[INSTALLDIR]Corvane.scr\"')" \
-  -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('ChooseCorvane', 'NOT REMOVE~=\"ALL\"', 6602)" \
-  -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('GiveBackChoice', 66, 'SaverChoice', 'uninstall \"[INSTALLDIR]Corvane.scr\"')" \
-  -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('GiveBackChoice', 'REMOVE~=\"ALL\" AND NOT UPGRADINGPRODUCTCODE', 1501)" \
+#   source out). corvane-saver-choice runs deferred, inside the transaction,
+#   each step after its rollback action (which puts back what the step
+#   changed, should the transaction fail later) and before the commit action
+#   (which forgets the rollback's copy):
+#   - first (type 1026: its failure fails and rolls back the install): on the
+#     first install only (never in a removal, even of a product that Windows
+#     Installer no longer counts as installed), after the files and registry
+#     values are in place. An upgrade, a repair or a re-run changes nothing
+#     of the user's choice;
+#   - give-back (type 1090: a failure does not block the removal): on a
+#     removal that is no upgrade's, while Corvane.scr is still there (before
+#     RemoveFiles). Where the old product's removal runs it during an upgrade
+#     anyway (Wine's msi sets no UPGRADINGPRODUCTCODE), the program sees the
+#     new product still holding Corvane.scr (component Saver) and gives
+#     nothing back.
+saver_component=$(sed -n 's/.*Component Id="Saver" Guid="\([0-9A-Fa-f-]*\)".*/\1/p' "$here/Corvane.wxs")
+choice_args="\"[INSTALLDIR]Corvane.scr\" [ProductCode] [\\{]$saver_component[\\}]"
+first='NOT Installed AND NOT REMOVE AND NOT WIX_UPGRADE_DETECTED'
+give_back='REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
+action() {  # NAME TYPE STEP CONDITION SEQUENCE
+  printf '%s\n' -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('$1', $2, 'SaverChoice', '$3 ${choice_args//\'/\'\'}')" \
+    -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('$1', '${4//\'/\'\'}', $5)"
+}
+mapfile -t choice_queries < <(
+  action UndoGiveBackChoice 1346 rollback "$give_back" 3490
+  action GiveBackChoice 1090 give-back "$give_back" 3491
+  action UndoChooseCorvane 1346 rollback "$first" 6590
+  action ChooseCorvane 1026 first "$first" 6591
+  action ForgetChoiceUndo 1602 commit "($first) OR ($give_back)" 6592)
+msibuild "$tmp/package.msi" "${choice_queries[@]}" \
   -q "INSERT INTO RemoveFile (FileKey, Component_, FileName, DirProperty, InstallMode) VALUES ('RemoveSettingsFile', 'Saver', 'Corvane.ini', 'INSTALLDIR', 2)" \
   -q "UPDATE InstallExecuteSequence SET Sequence=6601 WHERE Action='RemoveExistingProducts'" \
   -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('SetARPINSTALLLOCATION', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')" \
-  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('SetARPINSTALLLOCATION', 1001)"
+  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('SetARPINSTALLLOCATION', 1001)" \
+  -q "INSERT INTO Upgrade (UpgradeCode, VersionMin, VersionMax, Language, Attributes, ActionProperty) VALUES ('{$upgrade_code}', '$version', '$version', '', 770, 'CORVANE_OTHER_BUILD')" \
+  -q "UPDATE Property SET Value='WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;CORVANE_OTHER_BUILD' WHERE Property='SecureCustomProperties'"
 /usr/bin/python3 "$here/msi_stamp.py" stamp "$tmp/package.msi" "$epoch" "$version $arch" "$here/Corvane.wxs" "$0" \
   "$tmp/Corvane.scr" "$tmp/Corvane.ico" "$tmp/THIRD-PARTY-NOTICES.txt" "$tmp/corvane-saver-choice.exe" >/dev/null
 mkdir -p "$(dirname "$output")"

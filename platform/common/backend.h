@@ -1,5 +1,6 @@
-// What each backend (win32/, headless/) provides to the portable half of the
-// platform layer. Internal to platform/; never included by engine or shell code.
+// What each backend (win32/, headless/, x11/, wayland/) provides to the
+// portable half of the platform layer. Internal to platform/; never included
+// by engine or shell code.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // File streams on POSIX. Windows opens these files without sharing; here an
 // exclusive advisory lock (flock) keeps two streams of the program off one file.
-// POSIX base (headless and X11 backends): POSIX only, no window system.
+// POSIX base (headless, X11 and Wayland backends): POSIX only, no window system.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

@@ -26,24 +26,31 @@ struct TTimer::Native {
 
 namespace {
 
-// The timers of the program; the loop runs on the main thread only. Never
-// freed, so components destroyed at process exit can still disarm.
-std::vector<TTimer::Native*>& armedTimers = *new std::vector<TTimer::Native*>;
-bool quitPosted = false;
+// Everything the loop keeps. The timers and the quit request belong to the
+// main thread; the pipe and the flags are shared with the signal handler.
+// The pipe and the handlers live from CatchEndingSignals to
+// ReleaseEndingSignals; the state itself is never freed, so components
+// destroyed at process exit can still disarm their timers.
+struct SocketLoop {
+    std::vector<TTimer::Native*> armedTimers;
+    bool quitPosted = false;
+    int signalPipe[2] = {-1, -1};
+    volatile sig_atomic_t signalled = 0;
+    volatile sig_atomic_t endAtOnce = 0;
+    // The exit code of a signal that ends the process at once: 0 while the
+    // window system is being reached, 1 once it could not be.
+    volatile sig_atomic_t earlyExitCode = 0;
+};
+SocketLoop& loop = *new SocketLoop;
 
-int signalPipe[2] = {-1, -1};
-volatile sig_atomic_t signalled = 0;
-volatile sig_atomic_t endAtOnce = 0;
-// The exit code of a signal that ends the process at once: 0 while the
-// window system is being reached, 1 once it could not be.
-volatile sig_atomic_t earlyExitCode = 0;
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void OnSignal(int) {
-    if (endAtOnce) ::_exit(earlyExitCode);
-    signalled = 1;
+    if (loop.endAtOnce) ::_exit(loop.earlyExitCode);
+    loop.signalled = 1;
     const char byte = 1;
     const int saved = errno;
-    (void)!::write(signalPipe[1], &byte, 1);
+    (void)!::write(loop.signalPipe[1], &byte, 1);
     errno = saved;
 }
 
@@ -54,7 +61,7 @@ namespace platform::posix {
 void FireDueTimers() {
     const auto now = Clock::now();
     std::vector<TTimer*> due;
-    for (TTimer::Native* t : armedTimers) {
+    for (TTimer::Native* t : loop.armedTimers) {
         if (t->due <= now) {
             due.push_back(t->timer);
             t->due += t->interval;
@@ -63,7 +70,7 @@ void FireDueTimers() {
     }
     for (TTimer* timer : due) {
         // A handler may have disarmed or destroyed a later timer of this round.
-        const bool stillArmed = std::any_of(armedTimers.begin(), armedTimers.end(),
+        const bool stillArmed = std::any_of(loop.armedTimers.begin(), loop.armedTimers.end(),
                                             [&](TTimer::Native* t) { return t->timer == timer; });
         if (stillArmed) timer->Tick();
     }
@@ -71,40 +78,58 @@ void FireDueTimers() {
 
 Clock::time_point NextTimerDue() {
     Clock::time_point next = Clock::time_point::max();
-    for (TTimer::Native* t : armedTimers) next = std::min(next, t->due);
+    for (TTimer::Native* t : loop.armedTimers) next = std::min(next, t->due);
     return next;
 }
 
-bool QuitPosted() { return quitPosted; }
+bool QuitPosted() { return loop.quitPosted; }
 
 void CatchEndingSignals(bool endsAtOnce) {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(loop.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
-    endAtOnce = endsAtOnce ? 1 : 0;
+    loop.signalled = 0;
+    loop.earlyExitCode = 0;
+    loop.endAtOnce = endsAtOnce ? 1 : 0;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+    for (int s : kEndingSignals) sigaction(s, &action, nullptr);
 }
 
-void SignalsEndTheLoop() { endAtOnce = 0; }
+void ReleaseEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int s : kEndingSignals) sigaction(s, &action, nullptr);
+    for (int& end : loop.signalPipe) {
+        if (end >= 0) ::close(end);
+        end = -1;
+    }
+    loop.signalled = 0;
+    loop.endAtOnce = 0;
+    loop.earlyExitCode = 0;
+    loop.quitPosted = false;
+}
 
-void ConnectionFailed() { earlyExitCode = 1; }
+void SignalsEndTheLoop() { loop.endAtOnce = 0; }
 
-bool Signalled() { return signalled != 0; }
+void ConnectionFailed() { loop.earlyExitCode = 1; }
+
+bool Signalled() { return loop.signalled != 0; }
 
 bool EndRequested(bool (*mustEnd)()) {
     char buffer[64];
-    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    while (::read(loop.signalPipe[0], buffer, sizeof buffer) > 0) {
     }
     if (!mustEnd()) return false;
     Application->Terminate();
     return true;
 }
 
-bool WaitForInput(int connection, Clock::time_point wake) {
-    pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {connection, POLLIN, 0}};
+bool WaitForInput(int connection, Clock::time_point wake, bool untilWritable) {
+    const short events = static_cast<short>(POLLIN | (untilWritable ? POLLOUT : 0));
+    pollfd fds[2] = {{loop.signalPipe[0], POLLIN, 0}, {connection, events, 0}};
     timespec timeout{};
     timespec* limit = nullptr;
     if (wake != Clock::time_point::max()) {
@@ -125,17 +150,18 @@ namespace platform::backend {
 bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
     const std::chrono::milliseconds period(interval);
     native = new TTimer::Native{timer, period, Clock::now() + period};
-    armedTimers.push_back(native);
+    loop.armedTimers.push_back(native);
     return true;
 }
 
 void DisarmTimer(TTimer::Native*& native) {
     if (!native) return;
-    armedTimers.erase(std::remove(armedTimers.begin(), armedTimers.end(), native), armedTimers.end());
+    loop.armedTimers.erase(std::remove(loop.armedTimers.begin(), loop.armedTimers.end(), native),
+                           loop.armedTimers.end());
     delete native;
     native = nullptr;
 }
 
-void PostQuit() { quitPosted = true; }
+void PostQuit() { loop.quitPosted = true; }
 
 }  // namespace platform::backend

@@ -23,6 +23,9 @@ bool QuitPosted();
 // held yet that needs releasing); after that, and without it, a signal is
 // noted (Signalled) and wakes WaitForInput.
 void CatchEndingSignals(bool endAtOnce);
+// Gives the ending signals their default action again, closes the signal
+// pipe and forgets a signal or quit request noted so far.
+void ReleaseEndingSignals();
 void SignalsEndTheLoop();
 // The window system could not be reached: a signal that still ends the
 // process at once ends it with code 1 (the failure's), not 0.
@@ -34,8 +37,9 @@ bool Signalled();
 bool EndRequested(bool (*mustEnd)());
 
 // Sleeps until the signal pipe or `connection` (-1: none) has something to
-// read, or until `wake` (Clock::time_point::max(): no deadline). True when the
-// connection is readable, has hung up or failed.
-bool WaitForInput(int connection, Clock::time_point wake);
+// read, until `connection` can take more (only `untilWritable`: requests are
+// waiting to be sent), or until `wake` (Clock::time_point::max(): no
+// deadline). True when the connection is readable, has hung up or failed.
+bool WaitForInput(int connection, Clock::time_point wake, bool untilWritable = false);
 
 }  // namespace platform::posix

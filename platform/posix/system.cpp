@@ -1,5 +1,5 @@
 // Files, error texts, the command line and the module name on POSIX.
-// POSIX base (headless and X11 backends): POSIX only, no window system.
+// POSIX base (headless, X11 and Wayland backends): POSIX only, no window system.
 #include <sys/stat.h>
 #include <unistd.h>
 

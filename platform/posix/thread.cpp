@@ -1,15 +1,13 @@
 // Threads on POSIX: one pthread per TThread, joined by WaitFor or the destructor.
-// POSIX base (headless and X11 backends): POSIX only, no window system.
+// POSIX base (headless, X11 and Wayland backends): POSIX only, no window system.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "../common/backend.h"
-#include "platform/Fpu.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
 #include "../common/fault_points.h"
@@ -18,7 +16,6 @@ struct TThread::Native {
     pthread_t thread{};
     bool started = false;
     bool joined = false;
-    std::atomic<bool> finished{false};
 };
 
 struct ThreadEntry {
@@ -62,22 +59,6 @@ void TThread::Start() {
     }
     if (!selfFree) FNative->thread = thread;
 }
-
-void TThread::Run() noexcept {
-    platform::InitThreadFpu();
-    try {
-        Execute();
-    } catch (...) {
-        FFatalException = std::current_exception();
-    }
-    if (FreeOnTerminate) {
-        delete this;
-        return;
-    }
-    FNative->finished = true;
-}
-
-bool TThread::Finished() const { return FNative->finished; }
 
 // No window system, so nothing is delivered while a worker is awaited.
 bool platform::backend::InsideWorkerWait() { return false; }

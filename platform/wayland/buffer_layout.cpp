@@ -30,10 +30,13 @@ bool LayoutBuffers(int width, int height, int slots, BufferLayout& layout, Strin
     return true;
 }
 
-bool PhysicalSize(int width, int height, int scale, int& physicalWidth, int& physicalHeight) {
-    if (scale < 1) scale = 1;
-    const std::int64_t w = static_cast<std::int64_t>(width < 0 ? 0 : width) * scale;
-    const std::int64_t h = static_cast<std::int64_t>(height < 0 ? 0 : height) * scale;
+bool PhysicalSize(int width, int height, int scale120, int& physicalWidth, int& physicalHeight) {
+    if (scale120 < 1) scale120 = kScaleUnit;
+    const auto scaled = [scale120](int logical) {
+        return (static_cast<std::int64_t>(logical < 0 ? 0 : logical) * scale120 + kScaleUnit / 2) / kScaleUnit;
+    };
+    const std::int64_t w = scaled(width);
+    const std::int64_t h = scaled(height);
     if (w > kMaxInt || h > kMaxInt) return false;
     physicalWidth = static_cast<int>(w);
     physicalHeight = static_cast<int>(h);

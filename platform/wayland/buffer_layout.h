@@ -25,8 +25,13 @@ struct BufferLayout {
 // reason, for an empty size or a pool beyond the protocol's 32-bit sizes.
 bool LayoutBuffers(int width, int height, int slots, BufferLayout& layout, String& why);
 
-// The physical size of a surface of logical size width x height on an output
-// of integer scale `scale` (below 1 counts as 1). False when it overflows.
-bool PhysicalSize(int width, int height, int scale, int& physicalWidth, int& physicalHeight);
+// Scales are told in 120ths, as the fractional-scale protocol tells them
+// (an integer output scale n is n * kScaleUnit).
+constexpr int kScaleUnit = 120;
+
+// The physical size of a surface of logical size width x height at a scale of
+// scale120 / 120 (0 or below counts as 1), rounded half away from zero as the
+// fractional-scale protocol asks. False when it overflows.
+bool PhysicalSize(int width, int height, int scale120, int& physicalWidth, int& physicalHeight);
 
 }  // namespace platform::wayland

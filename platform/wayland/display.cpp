@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "../posix/socket_loop.h"
-#include "connection.h"
+#include "hub.h"
 #include "idle_bus.h"
 
 namespace platform::wayland {
@@ -32,12 +32,17 @@ bool protocolError = false;
 // name known, where the compositor tells names through xdg-output).
 void MaybeAnnounce(OutputRecord* o) {
     if (o->announced || !o->described) return;
-    if (o->name.empty() && o->xdgOutput) return;
+    // xdg-output tells names from its version 2 on; before, there is none to wait for.
+    if (o->name.empty() && o->xdgOutput && zxdg_output_v1_get_version(o->xdgOutput) >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION)
+        return;
     o->announced = true;
     if (outputAdded) outputAdded(OutputInfo{o->id, o->name});
 }
 
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+void OutputGeometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                    int32_t transform) {
+    static_cast<OutputRecord*>(data)->transform = transform;
+}
 
 void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
     if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
@@ -102,6 +107,14 @@ void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* inter
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         globals.outputManager = Bind<zxdg_output_manager_v1>(registry, id, &zxdg_output_manager_v1_interface, version, 3);
         for (auto& o : outputs) WatchXdgOutput(o.get());
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        globals.viewporter = Bind<wp_viewporter>(registry, id, &wp_viewporter_interface, version, 1);
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        globals.fractionalScale = Bind<wp_fractional_scale_manager_v1>(
+            registry, id, &wp_fractional_scale_manager_v1_interface, version, 1);
+    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
+        globals.decorationManager =
+            Bind<zxdg_decoration_manager_v1>(registry, id, &zxdg_decoration_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         if (!globals.seat) {
             globals.seat = Bind<wl_seat>(registry, id, &wl_seat_interface, version, 5);
@@ -129,6 +142,9 @@ void RegistryGlobalRemove(void*, wl_registry*, uint32_t id) {
     std::unique_ptr<OutputRecord> gone = std::move(*it);
     outputs.erase(it);
     if (announced && outputRemoved) outputRemoved(id);
+    // No surface keeps the address of an object that is about to go (a new
+    // output's may be the same).
+    OutputGone(gone->output);
     if (gone->xdgOutput) zxdg_output_v1_destroy(gone->xdgOutput);
     if (wl_output_get_version(gone->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) wl_output_release(gone->output);
     else wl_output_destroy(gone->output);
@@ -137,6 +153,30 @@ void RegistryGlobalRemove(void*, wl_registry*, uint32_t id) {
 const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
 
 void IgnoreLibraryLog(const char*, va_list) {}
+
+// The connection, the globals and the outputs there now; Exception when one is missing.
+void Connect() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) throw Exception("WAYLAND_DISPLAY is not set: no Wayland compositor to draw on");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (name[0] != '/' && (!runtime || !*runtime))
+        throw Exception("XDG_RUNTIME_DIR is not set: cannot find the Wayland display \"" + String(name) + "\"");
+    // libwayland's own messages would be lines of their own; what matters is
+    // said in the program's one line (a protocol error included).
+    wl_log_set_handler_client(IgnoreLibraryLog);
+    globals.display = wl_display_connect(nullptr);
+    if (!globals.display)
+        throw Exception("cannot connect to the Wayland display \"" + String(name) + "\": " + SysErrorMessage(errno));
+    globals.registry = wl_display_get_registry(globals.display);
+    wl_registry_add_listener(globals.registry, &kRegistryListener, nullptr);
+    // The globals, then what the outputs and the seat say of themselves.
+    for (int round = 0; round < 2; ++round) {
+        if (wl_display_roundtrip(globals.display) < 0)
+            throw Exception("the Wayland display \"" + String(name) + "\" closed the connection");
+    }
+    if (!globals.compositor || !globals.shm)
+        throw Exception("the Wayland display \"" + String(name) + "\" offers no shared-memory buffers");
+}
 
 }  // namespace
 
@@ -160,32 +200,29 @@ OutputRecord* FirstOutput() {
     return nullptr;
 }
 
+bool OutputLogicalSize(const OutputRecord* o, int& width, int& height) {
+    if (!o || o->modeWidth <= 0 || o->modeHeight <= 0) return false;
+    // Odd transforms turn the output by 90 or 270 degrees.
+    const bool turned = o->transform % 2 != 0;
+    width = (turned ? o->modeHeight : o->modeWidth) / o->scale;
+    height = (turned ? o->modeWidth : o->modeHeight) / o->scale;
+    return true;
+}
+
 void OpenDisplay() {
     if (globals.display) return;
-    platform::posix::CatchEndingSignals(false);
+    // Until the loop runs (timer.cpp), a signal ends the program at once:
+    // a compositor that does not answer cannot hold it.
+    platform::posix::CatchEndingSignals(true);
     // A compositor that goes away must not kill us on the next write.
     signal(SIGPIPE, SIG_IGN);
-
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (!name || !*name) throw Exception("WAYLAND_DISPLAY is not set: no Wayland compositor to draw on");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (name[0] != '/' && (!runtime || !*runtime))
-        throw Exception("XDG_RUNTIME_DIR is not set: cannot find the Wayland display \"" + String(name) + "\"");
-    // libwayland's own messages would be lines of their own; what matters is
-    // said in the program's one line (a protocol error included).
-    wl_log_set_handler_client(IgnoreLibraryLog);
-    globals.display = wl_display_connect(nullptr);
-    if (!globals.display)
-        throw Exception("cannot connect to the Wayland display \"" + String(name) + "\": " + SysErrorMessage(errno));
-    globals.registry = wl_display_get_registry(globals.display);
-    wl_registry_add_listener(globals.registry, &kRegistryListener, nullptr);
-    // The globals, then what the outputs and the seat say of themselves.
-    for (int round = 0; round < 2; ++round) {
-        if (wl_display_roundtrip(globals.display) < 0)
-            throw Exception("the Wayland display \"" + String(name) + "\" closed the connection");
+    try {
+        Connect();
+    } catch (...) {
+        // A signal that comes while the failure is reported ends it with the failure's code.
+        platform::posix::ConnectionFailed();
+        throw;
     }
-    if (!globals.compositor || !globals.shm)
-        throw Exception("the Wayland display \"" + String(name) + "\" offers no shared-memory buffers");
 }
 
 std::vector<OutputInfo> Outputs() {

@@ -21,7 +21,8 @@ using platform::SurfacePlan;
 using platform::SurfaceRole;
 
 // Connects to the compositor named by WAYLAND_DISPLAY, learns its globals and
-// outputs, and installs the handlers of SIGTERM, SIGINT and SIGHUP. Raises
+// outputs, and installs the handlers of SIGTERM, SIGINT and SIGHUP (which end
+// the process at once, with code 0, until the loop runs). Raises
 // Exception with a one-line reason when WAYLAND_DISPLAY is not set, the
 // connection fails or the compositor lacks shared memory.
 void OpenDisplay();

@@ -1,9 +1,10 @@
 // Form windows on Wayland: each form is one wl_surface, an xdg toplevel or a
 // layer surface over one output (a saver without a layer shell: a toplevel
 // fullscreen on its output). Configures become the form's size in
-// physical pixels (logical size times the output's scale), keys reach the
-// form, and an invalidated image is attached and committed with a frame
-// callback, so the next frame waits until the compositor asks for it.
+// physical pixels (logical size times the surface's scale, fractional where
+// the compositor tells one), keys reach the form, and an invalidated image is
+// attached and committed with a frame callback, so the next frame waits until
+// the compositor asks for it.
 // Wayland backend only.
 #include <algorithm>
 #include <climits>
@@ -12,8 +13,10 @@
 
 #include "../common/backend.h"
 #include "buffer_layout.h"
-#include "connection.h"
+#include "hub.h"
 #include "pixel_store.h"
+#include "surface_scale.h"
+#include "window_frame.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 
@@ -30,6 +33,8 @@ struct FormSurface {
     wl_surface* surface = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;     // the compositor draws the title bar
+    platform::wayland::ClientFrame* clientFrame = nullptr;  // libdecor does (and owns the toplevel)
     zwlr_layer_surface_v1* layer = nullptr;
     wl_callback* frame = nullptr;  // the compositor has not asked for the next frame yet
     bool configured = false;
@@ -41,7 +46,8 @@ struct FormSurface {
     int designedHeight = 0;
     int pendingWidth = 0;  // a toplevel's size from its last configure
     int pendingHeight = 0;
-    int scale = 1;
+    int scale120 = platform::wayland::kScaleUnit;
+    platform::wayland::SurfaceScale scaling;
     std::vector<wl_output*> entered;
 };
 
@@ -67,23 +73,27 @@ TImage* ImageOf(TForm* form) {
     return nullptr;
 }
 
+// In 120ths: the compositor's preferred scale for the surface, else the
+// integer scale of its output (of the outputs a window is on, the largest).
 int ScaleOf(const FormSurface* s) {
     if (s->plan.role != SurfaceRole::Window) {
         const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
-        return o ? o->scale : 1;
+        return s->scaling.Scale120(o ? o->scale : 1);
     }
     int scale = 1;
     for (wl_output* output : s->entered)
         if (const OutputRecord* o = platform::wayland::FindOutput(output)) scale = std::max(scale, o->scale);
-    return scale;
+    return s->scaling.Scale120(scale);
 }
 
-// The logical size of a whole output.
-bool OutputLogicalSize(const OutputRecord* o, int& width, int& height) {
-    if (!o || o->modeWidth <= 0 || o->modeHeight <= 0) return false;
-    width = o->modeWidth / o->scale;
-    height = o->modeHeight / o->scale;
-    return true;
+// The output a fullscreen window will fill, before the compositor says how
+// large: a saver's own; for a window the one it is on, or, before it is on
+// any (it has not been shown yet), the first.
+const OutputRecord* GuessedOutput(const FormSurface* s) {
+    if (s->plan.role != SurfaceRole::Window) return platform::wayland::FindOutput(s->plan.output);
+    for (wl_output* output : s->entered)
+        if (const OutputRecord* o = platform::wayland::FindOutput(output)) return o;
+    return platform::wayland::FirstOutput();
 }
 
 }  // namespace
@@ -91,9 +101,9 @@ bool OutputLogicalSize(const OutputRecord* o, int& width, int& height) {
 struct FormWindows {
     // The surface's size or scale changed: the form follows in physical pixels.
     static void Apply(FormSurface* s) {
-        s->scale = ScaleOf(s);
+        s->scale120 = ScaleOf(s);
         int width = 0, height = 0;
-        if (!platform::wayland::PhysicalSize(s->logicalWidth, s->logicalHeight, s->scale, width, height)) return;
+        if (!platform::wayland::PhysicalSize(s->logicalWidth, s->logicalHeight, s->scale120, width, height)) return;
         TForm* form = s->form;
         if (width == form->FClientWidth && height == form->FClientHeight) return;
         s->dirty = false;  // a frame of the old size is not shown
@@ -144,13 +154,21 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, u
     auto* s = static_cast<FormSurface*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0) OutputLogicalSize(platform::wayland::FindOutput(s->plan.output), w, h);
+    if (w <= 0 || h <= 0) platform::wayland::OutputLogicalSize(platform::wayland::FindOutput(s->plan.output), w, h);
     s->logicalWidth = w;
     s->logicalHeight = h;
     s->configured = w > 0 && h > 0;
     FormWindows::Apply(s);
 }
-void LayerClosed(void* data, zwlr_layer_surface_v1*) { static_cast<FormSurface*>(data)->closed = true; }
+// The compositor will not show the surface again (sway closes a layer
+// surface when its output goes; the output's removal then takes the form):
+// the role object goes, as the protocol asks, and nothing is drawn on it.
+void LayerClosed(void* data, zwlr_layer_surface_v1* layer) {
+    auto* s = static_cast<FormSurface*>(data);
+    s->closed = true;
+    zwlr_layer_surface_v1_destroy(layer);
+    s->layer = nullptr;
+}
 const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
 
 void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
@@ -164,28 +182,28 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                  ToplevelCapabilities};
 
-// The output a fullscreen toplevel covers: a saver's own, else the first.
-const OutputRecord* FullscreenOutput(const FormSurface* s) {
-    if (s->plan.role == SurfaceRole::Window) return platform::wayland::FirstOutput();
-    return platform::wayland::FindOutput(s->plan.output);
-}
-
-void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
-    auto* s = static_cast<FormSurface*>(data);
-    xdg_surface_ack_configure(surface, serial);
-    int w = s->pendingWidth, h = s->pendingHeight;
+// A window's configure of logical size w x h (0: ours to choose); w and h
+// become the size it takes.
+void ConfigureWindow(FormSurface* s, int& w, int& h) {
     if (w <= 0 || h <= 0) {
         // The compositor leaves the size to us (sway's first configure does so
         // even for a fullscreen window): the output's, or the window's own.
         w = s->logicalWidth > 0 ? s->logicalWidth : s->designedWidth;
         h = s->logicalHeight > 0 ? s->logicalHeight : s->designedHeight;
         const bool fullscreen = s->plan.fullscreen || s->plan.role != SurfaceRole::Window;
-        if (fullscreen && !s->configured) OutputLogicalSize(FullscreenOutput(s), w, h);
+        if (fullscreen && !s->configured) platform::wayland::OutputLogicalSize(GuessedOutput(s), w, h);
     }
     s->logicalWidth = w;
     s->logicalHeight = h;
     s->configured = true;
     FormWindows::Apply(s);
+}
+
+void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+    auto* s = static_cast<FormSurface*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    int w = s->pendingWidth, h = s->pendingHeight;
+    ConfigureWindow(s, w, h);
 }
 const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
 
@@ -218,27 +236,36 @@ void MakeLayerSurface(FormSurface* s) {
 
 void MakeToplevel(FormSurface* s, const String& title) {
     if (!Wl().wmBase) throw Exception("the compositor offers no xdg-shell (xdg_wm_base) for a window");
+    if (s->plan.role == SurfaceRole::Window && !s->plan.fullscreen && platform::wayland::NeedsClientDecorations()) {
+        s->clientFrame = platform::wayland::DecorateWindow(
+            s->surface, title, {[s](int& w, int& h) { ConfigureWindow(s, w, h); }, [s] { FormWindows::Closed(s); }});
+        return;
+    }
     s->xdgSurface = xdg_wm_base_get_xdg_surface(Wl().wmBase, s->surface);
     xdg_surface_add_listener(s->xdgSurface, &kXdgSurfaceListener, s);
     s->toplevel = xdg_surface_get_toplevel(s->xdgSurface);
     xdg_toplevel_add_listener(s->toplevel, &kToplevelListener, s);
     xdg_toplevel_set_title(s->toplevel, title.c_str());
     xdg_toplevel_set_app_id(s->toplevel, "corvane");
-    if (s->plan.role == SurfaceRole::Window) {
-        if (s->plan.fullscreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
+    if (s->plan.role != SurfaceRole::Window) {
+        // A saver where there is no layer shell (GNOME): fullscreen on its
+        // output, where the compositor gives it the keyboard as to any new window.
+        const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
+        if (!o) throw Exception("the output is gone");
+        xdg_toplevel_set_fullscreen(s->toplevel, o->output);
         return;
     }
-    // A saver where there is no layer shell (GNOME): fullscreen on its output,
-    // where the compositor gives it the keyboard as to any new window.
-    const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
-    if (!o) throw Exception("the output is gone");
-    xdg_toplevel_set_fullscreen(s->toplevel, o->output);
+    if (s->plan.fullscreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
+    else s->decoration = platform::wayland::AskServerDecorations(s->toplevel);
 }
 
 void DestroySurface(FormSurface* s) {
     platform::wayland::ForgetSurfaceFocus(s->surface);
     if (s->frame) wl_callback_destroy(s->frame);
+    s->scaling.Forget();
     if (s->layer) zwlr_layer_surface_v1_destroy(s->layer);
+    if (s->clientFrame) platform::wayland::DestroyClientFrame(s->clientFrame);
+    if (s->decoration) zxdg_toplevel_decoration_v1_destroy(s->decoration);
     if (s->toplevel) xdg_toplevel_destroy(s->toplevel);
     if (s->xdgSurface) xdg_surface_destroy(s->xdgSurface);
     if (s->surface) wl_surface_destroy(s->surface);
@@ -266,6 +293,9 @@ void TForm::CreateHandle() {
     FormWindows::Designed(s);
     s->surface = wl_compositor_create_surface(Wl().compositor);
     wl_surface_add_listener(s->surface, &kSurfaceListener, s);
+    s->scaling.Watch(s->surface, [s] {
+        if (s->configured) FormWindows::Apply(s);
+    });
     try {
         const bool toplevel = s->plan.role == SurfaceRole::Window ||
                               (s->plan.role == SurfaceRole::Saver && !Wl().layerShell);
@@ -304,7 +334,9 @@ void TForm::ApplyClientSize() {
 
 void TForm::ApplyCaption() {
     auto it = Surfaces().find(this);
-    if (it != Surfaces().end() && it->second->toplevel) xdg_toplevel_set_title(it->second->toplevel, FCaption.c_str());
+    if (it == Surfaces().end()) return;
+    if (it->second->toplevel) xdg_toplevel_set_title(it->second->toplevel, FCaption.c_str());
+    if (it->second->clientFrame) platform::wayland::SetClientFrameTitle(it->second->clientFrame, FCaption);
 }
 
 void TForm::ApplyColor() {}
@@ -353,6 +385,15 @@ void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift) {
     if (form && form->OnKeyDown) form->OnKeyDown(form, key, shift);
 }
 
+void OutputGone(const wl_output* output) {
+    for (auto& [form, s] : Surfaces()) {
+        const auto it = std::find(s->entered.begin(), s->entered.end(), output);
+        if (it == s->entered.end()) continue;
+        s->entered.erase(it);
+        if (s->configured) FormWindows::Apply(s);
+    }
+}
+
 void OutputChanged(OutputRecord* output) {
     for (auto& [form, s] : Surfaces()) {
         const bool onIt = s->plan.role != SurfaceRole::Window
@@ -371,10 +412,10 @@ void PaintInvalidatedForms() {
         TBitmap* bitmap = image->Picture()->Bitmap();
         // Only a whole frame of the surface's size, in whole logical pixels.
         if (bitmap->Width() != form->ClientWidth() || bitmap->Height() != form->ClientHeight()) continue;
-        if (bitmap->Width() % s->scale != 0 || bitmap->Height() % s->scale != 0) continue;
+        if (!s->scaling.Fits(bitmap->Width(), bitmap->Height(), s->scale120)) continue;
         wl_buffer* buffer = TakeCurrentBuffer(bitmap->NativeStore());
         if (!buffer) continue;
-        wl_surface_set_buffer_scale(s->surface, s->scale);
+        s->scaling.Place(s->scale120, s->logicalWidth, s->logicalHeight);
         wl_surface_attach(s->surface, buffer, 0, 0);
         wl_surface_damage_buffer(s->surface, 0, 0, INT32_MAX, INT32_MAX);
         s->frame = wl_surface_frame(s->surface);

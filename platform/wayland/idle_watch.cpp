@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "connection.h"
+#include "hub.h"
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 #include "idle_bus.h"

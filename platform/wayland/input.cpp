@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "connection.h"
+#include "hub.h"
 
 namespace platform::wayland {
 

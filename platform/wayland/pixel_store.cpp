@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "../common/backend.h"
-#include "connection.h"
+#include "hub.h"
 
 namespace platform::wayland {
 

@@ -2,7 +2,7 @@
 // pixels, side by side in the order they came (Wayland tells clients no
 // layout). Wayland backend only.
 #include "../common/backend.h"
-#include "connection.h"
+#include "hub.h"
 
 std::vector<TMonitor> platform::backend::Monitors() {
     std::vector<TMonitor> monitors;

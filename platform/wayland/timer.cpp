@@ -1,14 +1,15 @@
 // The message loop on Wayland: one wait on the compositor's socket and the
 // signal pipe (posix/socket_loop.h), with the next timer's due time as its
 // deadline while some surface wants a frame, and no deadline while none does
-// (a hidden saver wakes for nothing). Events are dispatched, due timers tick,
-// then invalidated images are committed. Wayland backend only.
+// (a hidden saver wakes for nothing), and a wake when the socket can take
+// requests it refused. Events are dispatched, due timers tick, then
+// invalidated images are committed. Wayland backend only.
 #include <cerrno>
 #include <chrono>
 
 #include "../common/backend.h"
 #include "../posix/socket_loop.h"
-#include "connection.h"
+#include "hub.h"
 #include "idle_bus.h"
 
 using platform::posix::Clock;
@@ -26,9 +27,17 @@ void DispatchPending() {
     platform::wayland::DeliverIdle();
 }
 
+// Requests that the socket could not take yet (EAGAIN): the next wait
+// wakes as soon as it can, so they are not held back while the loop sleeps.
+bool flushPending = false;
+
 void Flush() {
     wl_display* d = Wl().display;
-    if (d && wl_display_flush(d) < 0 && errno != EAGAIN) platform::wayland::ConnectionFailed();
+    if (!d) return;
+    flushPending = false;
+    if (wl_display_flush(d) >= 0) return;
+    if (errno == EAGAIN) flushPending = true;
+    else platform::wayland::ConnectionFailed();
 }
 
 bool EndRequested() { return platform::posix::EndRequested(platform::wayland::MustEnd); }
@@ -50,6 +59,9 @@ namespace platform::backend {
 void ProcessMessages() { OneRound(); }
 
 void HandleMessage() {
+    // The loop runs: from now on a signal ends it (until now it ended the
+    // process at once, whatever start-up step was waiting).
+    platform::posix::SignalsEndTheLoop();
     if (platform::posix::QuitPosted()) return;
     OneRound();
     if (platform::posix::QuitPosted()) return;
@@ -61,7 +73,7 @@ void HandleMessage() {
 
     const Clock::time_point wake = platform::wayland::AnySurfaceWantsFrame() ? platform::posix::NextTimerDue()
                                                                               : Clock::time_point::max();
-    if (platform::posix::WaitForInput(platform::wayland::LoopDescriptor(wl_display_get_fd(d)), wake)) {
+    if (platform::posix::WaitForInput(platform::wayland::LoopDescriptor(wl_display_get_fd(d)), wake, flushPending)) {
         if (wl_display_read_events(d) < 0) platform::wayland::ConnectionFailed();
     } else {
         wl_display_cancel_read(d);

@@ -3,17 +3,14 @@
 #include <windows.h>
 #include <process.h>
 
-#include <atomic>
 
 #include "../common/backend.h"
-#include "platform/Fpu.h"
 #include "platform/SysUtils.h"
 #include "platform/Thread.h"
 #include "../common/fault_points.h"
 
 struct TThread::Native {
     HANDLE handle = nullptr;
-    std::atomic<bool> finished{false};
 };
 
 struct ThreadEntry {
@@ -47,22 +44,6 @@ void TThread::Start() {
     if (selfFree) CloseHandle(handle);
     else FNative->handle = handle;
 }
-
-void TThread::Run() noexcept {
-    platform::InitThreadFpu();
-    try {
-        Execute();
-    } catch (...) {
-        FFatalException = std::current_exception();
-    }
-    if (FreeOnTerminate) {
-        delete this;
-        return;
-    }
-    FNative->finished = true;
-}
-
-bool TThread::Finished() const { return FNative->finished; }
 
 namespace {
 // Depth of sent-message delivery inside WaitFor on this thread.

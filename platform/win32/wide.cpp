@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 conversion with the system's converter. Win32 backend only.
+// UTF-8 <-> UTF-16 conversion with the system's converter. Win32 backend and
+// the Windows tools; depends on nothing but the system.
 #include "wide.h"
 
 #include <windows.h>

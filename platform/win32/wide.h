@@ -1,5 +1,5 @@
 // UTF-8 text of the program to and from the UTF-16 of the Win32 API.
-// Win32 backend only.
+// Win32 backend, and the Windows tools; depends on nothing but the system.
 #pragma once
 
 #include <string>

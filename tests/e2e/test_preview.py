@@ -4,6 +4,7 @@
 # Usage: test_preview.py CORVANE_SCR CORVANE_HOST_EXE
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -87,6 +88,8 @@ def placement_and_picture(host_exe, scr, tmp):
         region = (client[0], client[1], client[2] - client[0], client[3] - client[1])
         if wine_draws_foreign_children():
             problems += ["picture in the host: " + p for p in animates(region, tmp)]
+        elif os.environ.get("CORVANE_E2E_PICTURE_IN_HOST") == "required":
+            problems.append("picture in the host: this Wine does not draw child windows of another process")
         else:
             print("SKIP picture in the host: this Wine does not draw child windows of another process")
 
@@ -242,7 +245,7 @@ def main():
         problems += bad_arguments(host_exe, copy.exe, tmp)
     finally:
         copy.remove()
-        subprocess.run(["rm", "-rf", tmp])
+        shutil.rmtree(tmp, ignore_errors=True)
     return e2e.report(problems)
 
 

@@ -1,12 +1,12 @@
 // Fuzz target: the run mode chosen from a wide command line. Only the first
 // argument decides, whole and regardless of ASCII case. Portable; the
-// platform layer's splitting and the shell's portable mode selection only.
+// platform layer's splitting and the saver's mode selection only.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "../../shell/RunMode.h"
+#include "../../saver/RunMode.h"
 #include "check.h"
 #include "common/command_line.h"
 #include "wide_line.h"

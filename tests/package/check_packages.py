@@ -70,12 +70,14 @@ def check_zip(path, scr, version, arch_name, msi_name):
 
 def table(msi, name):
     """The rows of an MSI table as lists of fields (msiinfo export, without its three header lines)."""
-    out = subprocess.run(["msiinfo", "export", msi, name], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run(["msiinfo", "export", msi, name], capture_output=True, text=True, check=True,
+                         timeout=60).stdout
     return [line.split("\t") for line in out.splitlines()[3:]]
 
 
 def check_msi(msi, scr, version, arch, notices, saver_choice):
-    suminfo = subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, check=True).stdout
+    suminfo = subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, check=True,
+                         timeout=60).stdout
     fields = dict(line.split(": ", 1) for line in suminfo.splitlines() if ": " in line)
     template = {"x64": "x64;1033", "x86": "Intel;1033"}[arch]
     check(fields.get("Template") == template, "MSI platform %r, expected %r" % (fields.get("Template"), template))
@@ -116,25 +118,42 @@ def check_msi(msi, scr, version, arch, notices, saver_choice):
     check(sequence.get("RemoveExistingProducts", 0) > sequence.get("InstallFinalize", 1 << 30),
           "an older version is removed before the new one is in place: %r" % sequence)
 
-    # The screen-saver choice: set once the install is done (its failure
-    # fails the install), given back before anything is removed on an
-    # uninstall that is no upgrade's, by the build's corvane-saver-choice.
+    # The screen-saver choice: deferred steps of the build's
+    # corvane-saver-choice inside the transaction, each after its rollback
+    # action and before the commit: the first install's choice once the files
+    # and values are in place (its failure fails the install), the give-back
+    # on a removal that is no upgrade's while Corvane.scr is still there (its
+    # failure does not block the removal).
     actions = {r[0]: r[1:4] for r in table(msi, "CustomAction")}
     conditions = {r[0]: r[1] for r in table(msi, "InstallExecuteSequence")}
-    check(actions.get("ChooseCorvane") == ["2", "SaverChoice", 'install "[INSTALLDIR]Corvane.scr"']
-          and conditions.get("ChooseCorvane") == 'NOT REMOVE~="ALL"'
-          and sequence.get("ChooseCorvane", 0) > sequence.get("InstallFinalize", 1 << 30),
-          "MSI action that chooses the saver: %r, %r" % (actions.get("ChooseCorvane"), conditions.get("ChooseCorvane")))
-    check(actions.get("GiveBackChoice") == ["66", "SaverChoice", 'uninstall "[INSTALLDIR]Corvane.scr"']
-          and conditions.get("GiveBackChoice") == 'REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
-          and sequence.get("InstallInitialize", 1 << 30) < sequence.get("GiveBackChoice", 0)
-          < sequence.get("RemoveRegistryValues", 0),
-          "MSI action that gives the choice back: %r, %r" % (actions.get("GiveBackChoice"), conditions.get("GiveBackChoice")))
-    stream = subprocess.run(["msiinfo", "extract", msi, "Binary.SaverChoice"], capture_output=True, check=True).stdout
+    first, give_back = "NOT Installed AND NOT REMOVE AND NOT WIX_UPGRADE_DETECTED", 'REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE'
+    component = components.get("Saver", ["", ""])[1].strip("{}")
+    arguments = '"[INSTALLDIR]Corvane.scr" [ProductCode] [\\{]%s[\\}]' % component
+    expected_actions = {  # name: type, step, condition, (after, before)
+        "UndoGiveBackChoice": ("1346", "rollback", give_back, ("InstallInitialize", "GiveBackChoice")),
+        "GiveBackChoice": ("1090", "give-back", give_back, ("UndoGiveBackChoice", "RemoveFiles")),
+        "UndoChooseCorvane": ("1346", "rollback", first, ("WriteRegistryValues", "ChooseCorvane")),
+        "ChooseCorvane": ("1026", "first", first, ("InstallFiles", "ForgetChoiceUndo")),
+        "ForgetChoiceUndo": ("1602", "commit", "(%s) OR (%s)" % (first, give_back), ("ChooseCorvane", "InstallFinalize")),
+    }
+    for name, (kind, step, condition, (after, before)) in expected_actions.items():
+        check(actions.get(name) == [kind, "SaverChoice", "%s %s" % (step, arguments)]
+              and conditions.get(name) == condition
+              and sequence.get(after, 1 << 30) < sequence.get(name, -1) < sequence.get(before, -1),
+              "MSI action %s: %r, condition %r, sequence %r" % (name, actions.get(name), conditions.get(name),
+                                                               sequence.get(name)))
+    # The same version from the other package (x86 or x64) is found and refused.
+    check(any(r[0] == props.get("UpgradeCode") and r[1] == version and r[2] == version and r[4] == "770"
+              and r[6] == "CORVANE_OTHER_BUILD" for r in upgrades), "MSI upgrade rows %r" % upgrades)
+    launch = {r[0] for r in table(msi, "LaunchCondition")}
+    check("Installed OR NOT CORVANE_OTHER_BUILD" in launch and "CORVANE_OTHER_BUILD" in
+          props.get("SecureCustomProperties", "").split(";"), "MSI launch conditions %r" % launch)
+    stream = subprocess.run(["msiinfo", "extract", msi, "Binary.SaverChoice"], capture_output=True, check=True,
+                            timeout=60).stdout
     check(stream == read(saver_choice), "the MSI's SaverChoice is not the build's %s" % saver_choice)
 
     with tempfile.TemporaryDirectory() as out:
-        subprocess.run(["msiextract", "-C", out, msi], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["msiextract", "-C", out, msi], check=True, stdout=subprocess.DEVNULL, timeout=120)
         found = {f: os.path.join(top, f) for top, _, names in os.walk(out) for f in names}
         check(sorted(found) == ["Corvane.scr", "THIRD-PARTY-NOTICES.txt"]
               and read(found["Corvane.scr"]) == read(scr) and read(found["THIRD-PARTY-NOTICES.txt"]) == notices,

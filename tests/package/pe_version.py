@@ -1,9 +1,15 @@
-# Reads a Windows executable's machine type and its version resource
-# (VERSIONINFO): the fixed file and product versions and the strings of its
-# first string table. Python 3 standard library only; knows nothing of Corvane.
+# Reads a Windows executable's machine type, its version resource
+# (VERSIONINFO: the fixed file and product versions and the strings of its
+# first string table) and its manifest; as a program, says whether Windows
+# would run an executable without asking for elevation.
+# Python 3 standard library only; knows nothing of Corvane.
+import os
+import re
 import struct
+import sys
 
 RT_VERSION = 16
+RT_MANIFEST = 24
 MACHINES = {0x014C: "x86", 0x8664: "x64"}
 
 
@@ -103,3 +109,42 @@ def version_info(path):
                     info[name] = text.decode("utf-16-le").rstrip("\0")
                 break
     return pe.machine, info
+
+
+# Words from which Windows' installer detection guesses that a program
+# without a requested execution level installs something and needs elevation.
+INSTALLER_WORDS = re.compile(r"install|setup|update|patch", re.I)
+
+
+def elevation_problems(path):
+    """Why Windows could ask for elevation to run the executable: a manifest
+    without requestedExecutionLevel asInvoker, or installer words in its
+    file name or version strings. Empty when there is none."""
+    with open(path, "rb") as f:
+        pe = PEFile(f.read())
+    problems = []
+    manifests = pe.resources(RT_MANIFEST)
+    text = manifests[0].decode("utf-8", errors="replace") if len(manifests) == 1 else ""
+    if not re.search(r'<requestedExecutionLevel\s+level="asInvoker"', text):
+        problems.append("no manifest with requestedExecutionLevel asInvoker (%d manifests)" % len(manifests))
+    info = version_info(path)[1]
+    names = {"file name": os.path.basename(path)}
+    names.update((k, info.get(k, "")) for k in ("FileDescription", "ProductName", "InternalName", "OriginalFilename"))
+    for key, name in names.items():
+        if INSTALLER_WORDS.search(name):
+            problems.append("%s %r holds a word of installer detection" % (key, name))
+    return problems
+
+
+if __name__ == "__main__":
+    # pe_version.py elevation FILE: one line per problem, exit code 1 when there is one.
+    if len(sys.argv) != 3 or sys.argv[1] != "elevation":
+        print("usage: pe_version.py elevation FILE", file=sys.stderr)
+        sys.exit(2)
+    try:
+        found = elevation_problems(sys.argv[2])
+    except (PEError, OSError) as e:
+        found = [str(e)]
+    for line in found:
+        print(line)
+    sys.exit(1 if found else 0)

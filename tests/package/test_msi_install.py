@@ -7,10 +7,13 @@
 # file; an older one is refused; uninstalling removes all it added and
 # nothing else (another program's file and the user's values survive), and
 # %LOCALAPPDATA%\Programs too when the install made it. The user's screen
-# saver: the install remembers the one chosen before and the uninstall gives it
-# back while Corvane is still the one chosen, the user's later choice left
-# alone, over an upgrade too; each install and uninstall that changes it tells
-# the running system (a settings-changed notice reaches a window of the probe).
+# saver, case by case (CHOICE_CASES): the first install keeps the user's
+# choice and makes Corvane the saver; an upgrade, a re-run or a repair leaves
+# a later choice alone; the uninstall gives the kept choice back only while
+# Corvane (however spelt) is still the saver; a transaction that fails after
+# the choice's step leaves the choice as it was; the other package of the
+# same version is refused; each change is told to the running system (a
+# settings-changed notice reaches a window of the probe).
 # Needs the X display of a Wine session (DISPLAY). The Wine loader and
 # architecture are parameters, so the same test serves a 32-bit Wine.
 import argparse
@@ -38,18 +41,88 @@ UNINSTALL = r"Microsoft\Windows\CurrentVersion\Uninstall"
 SPI_SETSCREENSAVEACTIVE = 0x0011
 OTHER_SAVER = r"C:\windows\system32\other.scr"
 CHOSEN_SAVER = r"C:\windows\system32\chosen.scr"
-OURS = "<Corvane.scr>"  # SCRNSAVE.EXE names the installed Corvane.scr
+OURS = "<Corvane.scr>"  # SCRNSAVE.EXE names the installed Corvane.scr (short or long path)
 
-# The user's screen saver (SCRNSAVE.EXE, ScreenSaveActive; None: no such
-# value) before the install, whether an upgrade comes between, the user's
-# choice made while Corvane is installed (None: none), and what the uninstall
-# must leave.
+
+def sz(text):
+    return ("REG_SZ", text)
+
+
+# The user's screen saver: each case sets SCRNSAVE.EXE and ScreenSaveActive
+# (type and data; None: no such value), then runs its steps:
+#   ("install" | "uninstall", PACKAGE)   msiexec /i or /x of msi, upgrade, other or failing
+#   ("repair",)                          msiexec /i msi REINSTALL=ALL
+#   ("refused", PACKAGE)                 msiexec /i fails and changes nothing
+#   ("install-fails" | "uninstall-fails", )  the failing package's transaction
+#                                        fails after the choice's step
+#   ("choose", SAVER, ACTIVE)            the user chooses (OURS: the installed file; "/"
+#                                        or "%" spell it with slashes or as REG_EXPAND_SZ)
+#   ("stale",)                           kept values an earlier uninstall left behind
+#   ("forget",)                          Corvane's key deleted
+#   ("expect", SAVER, ACTIVE)            the desktop's values now
+#   ("told",)                            the running system got a notice since the last step
+# and must end with its last value pair, Corvane's key gone.
+# Where Wine's msi differs from Windows:
+# - an upgrade: Windows skips the old product's give-back (UPGRADINGPRODUCTCODE
+#   is set for that removal); Wine runs it, and the action finds the new
+#   product holding Corvane.scr and gives nothing back;
+# - a repair: Wine cannot repair a per-user product (msiexec /fa returns
+#   1605); msiexec /i with REINSTALL=ALL runs the maintenance install that a
+#   repair runs on Windows (no choice step in either);
+# - a downgrade is not refused by Wine when the newer version was itself an
+#   upgrade (the refusal is tested on a fresh install in main());
+# - a failed removal: Windows rolls all of it back; Wine puts back the files
+#   and runs the rollback actions (the choice comes back) but leaves the
+#   product unregistered, so the next msiexec /x runs as on a product not
+#   installed (Installed unset): the first install's step must not run there.
 CHOICE_CASES = [
-    ("no saver before", (None, None), False, None, (None, None)),
-    ("another saver before", (OTHER_SAVER, "0"), False, None, (OTHER_SAVER, "0")),
-    ("another saver chosen after install", (OTHER_SAVER, "0"), False, (CHOSEN_SAVER, "1"), (CHOSEN_SAVER, "1")),
-    ("upgrade in between", (OTHER_SAVER, "0"), True, None, (OTHER_SAVER, "0")),
+    ("no saver before", (None, None),
+     [("install", "msi"), ("told",), ("expect", OURS, sz("1")), ("uninstall", "msi"), ("told",)], (None, None)),
+    ("another saver before", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("told",), ("uninstall", "msi"), ("told",)], (sz(OTHER_SAVER), sz("0"))),
+    ("another saver chosen after install", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("choose", sz(CHOSEN_SAVER), sz("1")), ("uninstall", "msi")], (sz(CHOSEN_SAVER), sz("1"))),
+    ("upgrade in between", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("install", "upgrade"), ("expect", OURS, sz("1")), ("uninstall", "upgrade"), ("told",)],
+     (sz(OTHER_SAVER), sz("0"))),
+    ("a later choice over an upgrade", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("choose", sz(CHOSEN_SAVER), sz("1")), ("install", "upgrade"),
+      ("expect", sz(CHOSEN_SAVER), sz("1")), ("uninstall", "upgrade")], (sz(CHOSEN_SAVER), sz("1"))),
+    ("a later choice over a re-run", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("choose", sz(CHOSEN_SAVER), sz("1")), ("install", "msi"),
+      ("expect", sz(CHOSEN_SAVER), sz("1")), ("uninstall", "msi")], (sz(CHOSEN_SAVER), sz("1"))),
+    ("a later choice over a repair", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("choose", sz(CHOSEN_SAVER), sz("1")), ("repair",),
+      ("expect", sz(CHOSEN_SAVER), sz("1")), ("uninstall", "msi")], (sz(CHOSEN_SAVER), sz("1"))),
+    ("stale kept values before the install", (OTHER_SAVER, sz("0")),
+     [("stale",), ("install", "msi"), ("uninstall", "msi")], (sz(OTHER_SAVER), sz("0"))),
+    ("Corvane named with forward slashes", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("choose", "/", sz("1")), ("uninstall", "msi"), ("told",)], (sz(OTHER_SAVER), sz("0"))),
+    ("Corvane named as REG_EXPAND_SZ", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("choose", "%", sz("1")), ("uninstall", "msi"), ("told",)], (sz(OTHER_SAVER), sz("0"))),
+    ("nothing kept: Corvane's key deleted", (OTHER_SAVER, sz("0")),
+     [("install", "msi"), ("forget",), ("uninstall", "msi")], (None, sz("1"))),
+    ("Corvane chosen by hand before", ("/", sz("1")),
+     [("install", "msi"), ("uninstall", "msi")], (None, sz("1"))),
+    ("kept REG_DWORD 0 and REG_EXPAND_SZ", (("REG_EXPAND_SZ", r"%SystemRoot%\system32\other.scr"), ("REG_DWORD", "0x0")),
+     [("install", "msi"), ("uninstall", "msi"), ("told",)],
+     (("REG_EXPAND_SZ", r"%SystemRoot%\system32\other.scr"), ("REG_DWORD", "0x0"))),
+    ("the removal fails after the give-back", (OTHER_SAVER, sz("0")),
+     [("install", "failing"), ("uninstall-fails",), ("expect", OURS, sz("1")), ("uninstall", "failing")],
+     (sz(OTHER_SAVER), sz("0"))),
+    ("the install fails after the choice", (OTHER_SAVER, sz("0")),
+     [("stale",), ("install-fails",), ("expect", sz(OTHER_SAVER), sz("0")), ("forget",)], (sz(OTHER_SAVER), sz("0"))),
+    # On 64-bit systems only: a 32-bit one refuses the x64 package by its platform.
+    ("the other package of the same version", (OTHER_SAVER, sz("0")),
+     [("install", "other"), ("refused", "msi"), ("expect", OURS, sz("1")), ("uninstall", "other")],
+     (sz(OTHER_SAVER), sz("0"))),
 ]
+# Under the emulated 32-bit Wine (five times slower) only the cases where the
+# 32-bit program's own Windows code decides: the registry, the file
+# comparison, the products that hold the program, the rollback. The rest are
+# the same rules (the native unit table) in the same package tables.
+WIN32_CASES = {"another saver before", "upgrade in between", "Corvane named with forward slashes",
+               "Corvane named as REG_EXPAND_SZ", "the removal fails after the give-back"}
 
 
 class Bench:
@@ -109,12 +182,23 @@ class Bench:
                 return f[2] if len(f) == 3 else ""
         return None
 
-    def set_reg_value(self, key, name, data):
-        """Sets a string value, or removes it when data is None."""
-        if data is None:
+    def reg_values(self, key):
+        """{lower-case name: (type, data)} of a key's values as reg query shows them; {} without the key."""
+        code, out = self.run(["reg", "query", key])
+        values = {}
+        for line in out.splitlines() if code == 0 else []:
+            f = line.strip().split(None, 2)
+            if len(f) >= 2 and f[1].startswith("REG_"):
+                values[f[0].lower()] = (f[1], f[2] if len(f) == 3 else "")
+        return values
+
+    def set_reg_value(self, key, name, value):
+        """Sets a value: a string, a (type, data) pair, or None to remove it."""
+        if value is None:
             self.run(["reg", "delete", key, "/v", name, "/f"])
         else:
-            self.run(["reg", "add", key, "/v", name, "/d", data, "/f"])
+            kind, data = ("REG_SZ", value) if isinstance(value, str) else value
+            self.run(["reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f"])
 
     def reg_key_exists(self, key):
         return self.run(["reg", "query", key])[0] == 0
@@ -166,7 +250,8 @@ class Bench:
 
 
 def product_code(msi):
-    out = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True, check=True,
+                         timeout=60).stdout
     for line in out.splitlines():
         f = line.split("\t")
         if f[0] == "ProductCode":
@@ -318,14 +403,27 @@ class Test:
             when, sorted(tree - tree_before)[:10], sorted(tree_before - tree)[:10]))
 
     def saver_choice(self):
-        """SCRNSAVE.EXE (OURS when it names the installed Corvane.scr) and ScreenSaveActive."""
+        """SCRNSAVE.EXE (OURS when it names the installed Corvane.scr without a
+        blank) and ScreenSaveActive, each as (type, data) or None."""
         b = self.bench
-        saver = b.reg_value(DESKTOP, "SCRNSAVE.EXE")
+        values = b.reg_values(DESKTOP)
+        saver = values.get("scrnsave.exe")
         ours = os.path.join(b.install_dir, "Corvane.scr")
-        path = b.unix_path(saver) if saver else None
-        if path and os.path.exists(ours) and os.path.samefile(path, ours) and " " not in saver:
+        path = b.unix_path(saver[1]) if saver and saver[0] == "REG_SZ" else None
+        if path and os.path.exists(ours) and os.path.samefile(path, ours) and " " not in saver[1]:
             saver = OURS
-        return saver, b.reg_value(DESKTOP, "ScreenSaveActive")
+        return saver, values.get("screensaveactive")
+
+    def spelt(self, saver):
+        """The installed Corvane.scr as the user may name it: "/" its long path
+        with forward slashes, "%" a REG_EXPAND_SZ under %LOCALAPPDATA%."""
+        long_path = "C:\\" + os.path.relpath(os.path.join(self.bench.install_dir, "Corvane.scr"),
+                                               os.path.join(self.bench.prefix, "drive_c")).replace("/", "\\")
+        if saver == "/":
+            return sz(long_path.replace("\\", "/"))
+        if saver == "%":
+            return ("REG_EXPAND_SZ", r"%LOCALAPPDATA%\Programs\Corvane\Corvane.scr")
+        return sz(saver) if isinstance(saver, str) else saver
 
     def notices(self):
         """The settings numbers of the settings-changed notices since the last call; None without the probe."""
@@ -342,39 +440,85 @@ class Test:
             time.sleep(0.2)
         return "told" if SPI_SETSCREENSAVEACTIVE in seen else "not told"
 
+    def failing_package(self):
+        """A copy of the MSI with a deferred action that fails when
+        CORVANE_TEST_FAIL is set: after the choice's step on install, after
+        the give-back on removal (the action program run with a bad step)."""
+        path = os.path.join(self.tmp, "failing", os.path.basename(self.a.msi))
+        if not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            shutil.copy(self.a.msi, path)
+            queries = []
+            for action, condition, sequence in (("FailAfterChoice", "NOT Installed AND CORVANE_TEST_FAIL", 6595),
+                                                ("FailAfterGiveBack", 'REMOVE~="ALL" AND CORVANE_TEST_FAIL', 3495)):
+                queries += ["-q", "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES "
+                                  "('%s', 1026, 'SaverChoice', 'fail x y z')" % action,
+                            "-q", "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES "
+                                  "('%s', '%s', %d)" % (action, condition.replace("'", "''"), sequence)]
+            subprocess.run(["msibuild", path] + queries, check=True, timeout=60)
+        return path
+
     def choice_cases(self):
-        """Each case's before/after table; a problem for each cell that differs."""
+        """Each case's steps and end; a problem for each that differs. Prints
+        the table of what each case ended with."""
         a, b = self.a, self.bench
         if self.probe:
             self.probe.one("host", 200, 150)  # a top-level window that notices reach
-        rows = [("case", "before", "installed", "told", "user's choice", "uninstalled", "told", "expected")]
-        for name, before, upgrade, later, expected in CHOICE_CASES:
-            for value, data in zip(("SCRNSAVE.EXE", "ScreenSaveActive"), before):
-                b.set_reg_value(DESKTOP, value, data)
-            self.notices()
-            ok = b.msiexec("/i", e2e.windows_path(a.msi)) == 0
-            if ok and upgrade:
-                ok = b.msiexec("/i", e2e.windows_path(a.upgrade_msi)) == 0
-            if not self.check(ok, "%s: the install failed" % name):
+        packages = {"msi": a.msi, "upgrade": a.upgrade_msi, "other": a.other_arch_msi}
+        rows = [("case", "after", "expected", "problems", "seconds")]
+        print(" | ".join(rows[0]), flush=True)
+        for name, before, steps, expected in CHOICE_CASES:
+            started = time.monotonic()
+            if a.winearch == "win32" and name not in WIN32_CASES:
                 continue
-            installed, told_install = self.saver_choice(), self.told(name)
-            if later:
-                for value, data in zip(("SCRNSAVE.EXE", "ScreenSaveActive"), later):
-                    b.set_reg_value(DESKTOP, value, data)
+            problems = len(self.problems)
+            for value, data in zip(("SCRNSAVE.EXE", "ScreenSaveActive"), before):
+                b.set_reg_value(DESKTOP, value, self.spelt(data) if data else None)
             self.notices()
-            self.check(b.msiexec("/x", e2e.windows_path(a.upgrade_msi if upgrade else a.msi)) == 0,
-                       "%s: the uninstall failed" % name)
-            uninstalled = self.saver_choice()
-            # A notice when the uninstall changed the choice back.
-            told_uninstall = self.told(name) if later is None else "-"
-            rows.append((name, before, installed, told_install, later or "-", uninstalled, told_uninstall, expected))
-            self.check(installed == (OURS, "1"), "%s: after install the screen saver is %r" % (name, installed))
-            self.check(uninstalled == expected, "%s: after uninstall %r, expected %r" % (name, uninstalled, expected))
-            self.check(not b.reg_key_exists(OUR_KEY), "%s: %s is left after uninstall" % (name, OUR_KEY))
-            for when, told in (("install", told_install), ("uninstall", told_uninstall)):
-                self.check(told != "not told", "%s: the running system was not told of the %s" % (name, when))
-        for row in rows:
-            print(" | ".join(str(cell) for cell in row))
+            for step in steps:
+                what = step[0]
+                package = packages.get(step[1]) if len(step) > 1 and step[1] != "failing" else None
+                if len(step) > 1 and step[1] == "failing":
+                    package = self.failing_package()
+                if what in ("install", "uninstall"):
+                    self.notices()
+                    code = b.msiexec("/i" if what == "install" else "/x", e2e.windows_path(package))
+                    self.check(code == 0, "%s: msiexec %s %s: exit code %d" % (name, what, step[1], code))
+                elif what == "repair":
+                    self.notices()
+                    code = b.msiexec("/i", e2e.windows_path(a.msi), "REINSTALL=ALL")
+                    self.check(code == 0, "%s: the repair: exit code %d" % (name, code))
+                elif what == "refused":
+                    choice = self.saver_choice()
+                    self.check(b.msiexec("/i", e2e.windows_path(package)) != 0,
+                               "%s: %s installed beside the other package" % (name, step[1]))
+                    self.check(self.saver_choice() == choice, "%s: the refused install changed the choice" % name)
+                elif what in ("install-fails", "uninstall-fails"):
+                    self.notices()
+                    code = b.msiexec("/i" if what == "install-fails" else "/x", e2e.windows_path(self.failing_package()),
+                                     "CORVANE_TEST_FAIL=1")
+                    self.check(code != 0, "%s: the failing package's %s succeeded" % (name, what))
+                elif what == "choose":
+                    for value, data in zip(("SCRNSAVE.EXE", "ScreenSaveActive"), step[1:]):
+                        b.set_reg_value(DESKTOP, value, self.spelt(data) if data else None)
+                elif what == "stale":
+                    for value, data in (("PreviousChoiceKept", "1"), ("PreviousSCRNSAVE.EXE", r"C:\stale.scr")):
+                        b.set_reg_value(OUR_KEY, value, data)
+                elif what == "forget":
+                    b.run(["reg", "delete", OUR_KEY, "/f"])
+                elif what == "expect":
+                    got = self.saver_choice()
+                    want = (step[1] if step[1] == OURS else self.spelt(step[1]), step[2])
+                    self.check(got == want, "%s: after %r the choice is %r, expected %r" % (name, steps[:steps.index(step)][-1:], got, want))
+                elif what == "told":
+                    self.check(self.told(name) == "told", "%s: the running system was not told (after %r)" % (
+                        name, steps[:steps.index(step)][-1:]))
+            got = self.saver_choice()
+            want = tuple(self.spelt(v) if v else None for v in expected)
+            self.check(got == want, "%s: the choice is %r at the end, expected %r" % (name, got, want))
+            self.check(not b.reg_key_exists(OUR_KEY), "%s: %s is left at the end" % (name, OUR_KEY))
+            rows.append((name, got, want, len(self.problems) - problems, "%.0f" % (time.monotonic() - started)))
+            print(" | ".join(str(cell) for cell in rows[-1]), flush=True)
         for value in ("SCRNSAVE.EXE", "ScreenSaveActive"):
             b.set_reg_value(DESKTOP, value, None)
 
@@ -428,8 +572,8 @@ class Test:
 
 def main():
     p = argparse.ArgumentParser(description=__doc__)
-    for name in ("loader", "winearch", "prefix", "msi", "upgrade-msi", "scr", "upgrade-scr", "probe", "version",
-                 "upgrade-version"):
+    for name in ("loader", "winearch", "prefix", "msi", "upgrade-msi", "other-arch-msi", "scr", "upgrade-scr", "probe",
+                 "version", "upgrade-version"):
         p.add_argument("--" + name, required=True)
     args = p.parse_args()
     started = time.monotonic()

@@ -3,7 +3,8 @@
 # different folders, the second at a later time as another user with another
 # language, locale and time zone, and compares every file of the two dist/
 # folders (scripts/compare-release.py says where any two differ). Lists the
-# files with their sizes and hashes. Leaves the first clone in WORK/first for
+# files with their sizes and hashes, and checks them as a user does, with
+# `sha256sum -c SHA256SUMS` in dist/ and no flags. Leaves the first clone in WORK/first for
 # the signing test. Uses scripts/release.sh only.
 # Usage: reproducible.sh WORK   (WORK: an empty or absent folder)
 set -euo pipefail
@@ -46,6 +47,14 @@ a="$work/first/dist" b="$work/second/somewhere/else/dist"
 (cd "$a" && find . -type f | sort | sed 's|^\./||' | while read -r f; do
    printf '%10d  %s  %s\n' "$(stat -c %s "$f")" "$(sha256sum "$f" | cut -c1-64)" "$f"
  done)
+# The user's own check: every listed file there, every file listed.
+if ! (cd "$a" && sha256sum -c SHA256SUMS); then
+  echo "sha256sum -c SHA256SUMS fails in the release's dist/"
+  exit 1
+fi
+listed=$(wc -l <"$a/SHA256SUMS")
+present=$(cd "$a" && find . -type f ! -name SHA256SUMS | wc -l)
+[ "$listed" -eq "$present" ] || { echo "SHA256SUMS lists $listed files, dist/ holds $present besides it"; exit 1; }
 if /usr/bin/python3 "$root/scripts/compare-release.py" "$a" "$b"; then
   echo "reproducible: every file of the two releases is the same"
 else

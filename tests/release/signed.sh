@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Signs a release with a throwaway certificate made here and checks it:
-# osslsigncode verifies Corvane.scr in both zips and both MSIs, and fails on a
-# copy of each with one byte changed; apart from the signatures the signed
+# osslsigncode verifies Corvane.scr in both zips, the action program inside
+# both MSIs (which Windows Installer runs from a temporary folder) and both
+# MSIs, and fails on a copy of each with one byte changed; apart from the signatures the signed
 # release is the unsigned one (scripts/compare-release.py --ignore-signatures);
 # the signed win64 MSI installs under Wine and the signed Corvane.scr runs from
 # there (tests/package/test_msi_install.py, in the X display of a Wine session).
 # Usage: signed.sh WORK WIN64_BUILD
 #   WORK: reproducible.sh's folder (WORK/first is a clone with its unsigned release)
-#   WIN64_BUILD: a built win64 test build (its upgrade MSI and corvane-probe)
+#   WIN64_BUILD: a built win64 test build (its upgrade and other-package MSIs and corvane-probe)
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 WORK WIN64_BUILD" >&2
@@ -56,7 +57,8 @@ files=()
 for arch in win32 win64; do
   /usr/bin/python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
     "$signed/Corvane-$version-$arch.zip" "Corvane-$version-$arch/Corvane.scr" > "$work/check/Corvane-$arch.scr"
-  files+=("$work/check/Corvane-$arch.scr" "$signed/Corvane-$version-$arch.msi")
+  msiinfo extract "$signed/Corvane-$version-$arch.msi" Binary.SaverChoice > "$work/check/saver-choice-$arch.exe"
+  files+=("$work/check/Corvane-$arch.scr" "$work/check/saver-choice-$arch.exe" "$signed/Corvane-$version-$arch.msi")
 done
 for f in "${files[@]}"; do
   if ! osslsigncode verify -CAfile "$keys/cert.pem" -in "$f" >"$work/check/verify.log" 2>&1; then
@@ -89,6 +91,7 @@ done
   --prefix "$work/check/wineprefix" --msi "$signed/Corvane-$version-win64.msi" \
   --scr "$work/check/Corvane-win64.scr" --probe "$win64/tools/corvane-probe/corvane-probe.exe" \
   --upgrade-msi "$(ls "$win64"/tests/package/upgrade/Corvane-*-win64.msi)" \
+  --other-arch-msi "$(ls "$win64"/tests/package/other-arch/Corvane-*-x86.msi)" \
   --upgrade-scr "$win64/tests/package/upgrade/Corvane.scr" --version "$version" \
   --upgrade-version "$(ls "$win64"/tests/package/upgrade/Corvane-*-win64.msi | sed 's/.*Corvane-\(.*\)-win64.msi/\1/')" \
   || fail "the signed MSI under Wine"

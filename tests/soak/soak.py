@@ -6,6 +6,7 @@
 # Uses the whole display (the saver covers it): runs alone.
 # Usage: soak.py SECONDS WARMUP-SECONDS SAMPLE-SECONDS CORVANE_SCR PROBE_EXE HOST_EXE
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -172,7 +173,7 @@ def main():
         probe.close()
         saver_copy.remove()
         preview_copy.remove()
-        subprocess.run(["rm", "-rf", workdir])
+        shutil.rmtree(workdir, ignore_errors=True)
         write_samples("soak-%ds.tsv" % seconds, [(n, runs[n]) for n in ("saver", "preview")])
     for line in lines:
         print(line)

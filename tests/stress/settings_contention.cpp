@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         // The constructor loads too; the other copy may hold the file just then.
         for (int attempt = 0; !engine; ++attempt) {
             try {
-                engine = std::make_unique<TCorvane>(&image, false);
+                engine = std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::File);
             } catch (const EFOpenError& e) {
                 if (attempt > 100000) return Fail("no engine after 100000 attempts: " + e.Message());
             }

@@ -2,8 +2,10 @@
 // threads, the timer, and the failure paths of a frame. Portable test code.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "AnimationState.h"
 #include "TCorvane.h"
@@ -39,7 +41,7 @@ struct EngineFixture : ::testing::Test {
     void Make(int width, int height, bool rotation, bool timer = false) {
         image.SetParent(&parent);
         image.SetBounds(0, 0, width, height);
-        engine = std::make_unique<TCorvane>(&image, timer);
+        engine = std::make_unique<TCorvane>(&image, timer, TCorvane::SettingsSource::Caller);
         engine->SetRotation(rotation);
         engine->ResizeBitmap();
     }
@@ -171,7 +173,7 @@ TEST_F(EngineFixture, SeveralImagesShowOneStateAndAdvanceItOnce) {
     // The same frame, one image at a time through an engine of each size.
     std::vector<std::uint32_t> alone;
     for (TImage* img : {&image, &wide}) {
-        TCorvane single(img, false);
+        TCorvane single(img, false, TCorvane::SettingsSource::Caller);
         single.SetRotation(true);
         SeekAnimationState(AnimationStateAtFrame(7));
         single.RenderFrame();
@@ -251,11 +253,22 @@ TEST_F(EngineFixture, TimerDrivesFramesThroughTheMessageLoop) {
     EXPECT_EQ(corvane::CurrentAnimationState().phase, 3 * 88);
 }
 
+// Messages handled for several timer periods: the enabled timer renders in
+// that time, so the disabled one would have been seen had it fired.
 TEST_F(EngineFixture, DisabledTimerRendersNothing) {
-    Make(8, 6, true, /*timer=*/false);
-    EXPECT_FALSE(engine->Timer()->Armed());
-    Application->ProcessMessages();
-    EXPECT_EQ(parent.invalidations, 0);
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        parent.invalidations = 0;
+        Make(8, 6, true, enabled);
+        EXPECT_EQ(engine->Timer()->Armed(), enabled);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end && parent.invalidations == 0) {
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(parent.invalidations > 0, enabled);
+        engine.reset();
+    }
 }
 
 TEST_F(EngineFixture, TimerThatOutlivesItsEngineTicksIntoNothing) {
@@ -274,7 +287,7 @@ TEST_F(EngineFixture, TimerThatCannotBeArmedFailsTheConstruction) {
     const int owned = Application->ComponentCount();
     platform::faults::FailTimerArming(0, 1);
     try {
-        TCorvane failing(&image, true);
+        TCorvane failing(&image, true, TCorvane::SettingsSource::Caller);
         FAIL() << "constructed";
     } catch (const EOutOfResources& e) {
         EXPECT_EQ(e.Message(), "Not enough timers available");

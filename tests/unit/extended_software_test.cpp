@@ -106,7 +106,7 @@ TEST(ExtendedSoftware, RoundingToSixtyFourBitsTiesToEven) {
         {(static_cast<unsigned __int128>(1) << 64) | 3, false, (1ull << 63) | 2, 1},         // 2^64 + 3: tie, up to even
         {(static_cast<unsigned __int128>(1) << 64) | 1, true, (1ull << 63) | 1, 1},          // above the tie
         {(static_cast<unsigned __int128>(~0ull) << 1) | 1, false, 1ull << 63, 2},            // carries into a new bit
-        {~0ull, true, ~0ull, 0},                                                             // 64 bits and a little more
+        {static_cast<unsigned __int128>(~0ull) << 1, true, ~0ull, 1},                        // below the tie by the lost bits
         {5, false, 5ull << 61, -61},
     };
     for (const Case& c : cases) {

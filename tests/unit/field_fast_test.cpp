@@ -91,15 +91,21 @@ public:
                                          : rotated ? corvane::FactorTable(g, rot, r, r + 1)
                                                    : corvane::FactorTable(g, r, r + 1);
         if (!table) table = &own;
+        // Rows that start on a cache line and rows that do not take different
+        // stores: every other row compared is one word off a line's start.
+        const std::size_t shift = rowsCompared_++ % 2;
+        const std::size_t checked = columns + 9;
         for (std::size_t f = 0; f < fillers_.size(); ++f) {
-            actual_.assign(columns + 9, kSentinel);
-            fillers_[f].Fill(actual_.data(), r, g, rotated, rot, table);
-            for (std::size_t i = 0; i < actual_.size() && reported_[f] < 4; ++i) {
+            actual_.assign(checked + 16, kSentinel);
+            const auto address = reinterpret_cast<std::uintptr_t>(actual_.data());
+            std::uint32_t* const row = actual_.data() + (64 - address % 64) % 64 / 4 + shift;
+            fillers_[f].Fill(row, r, g, rotated, rot, table);
+            for (std::size_t i = 0; i < checked && reported_[f] < 4; ++i) {
                 const std::uint32_t want = i < columns ? expected_[i] : kSentinel;
-                if (actual_[i] == want) continue;
+                if (row[i] == want) continue;
                 ++reported_[f];
                 ADD_FAILURE() << fillers_[f].Name() << " " << what << (rotated ? " rotated" : " flat") << " pixel ("
-                              << i << ", " << r << "): 0x" << std::hex << actual_[i] << " instead of 0x" << want
+                              << i << ", " << r << "): 0x" << std::hex << row[i] << " instead of 0x" << want
                               << (i < columns ? "" : " (past the row's columns)");
             }
         }
@@ -122,6 +128,7 @@ private:
     std::vector<Filler> fillers_;
     std::vector<int> reported_;
     std::vector<std::uint32_t> expected_, actual_;
+    std::size_t rowsCompared_ = 0;
 };
 
 std::string FrameName(std::int32_t width, std::int32_t height, std::uint64_t frame) {

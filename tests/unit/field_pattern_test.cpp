@@ -18,7 +18,7 @@ using corvane::PixelWord;
 struct Frame {
     TImage image{nullptr};
     TCorvane engine;
-    Frame(int width, int height, bool rotation) : engine((image.SetBounds(0, 0, width, height), &image), false) {
+    Frame(int width, int height, bool rotation) : engine((image.SetBounds(0, 0, width, height), &image), false, TCorvane::SettingsSource::Caller) {
         engine.SetRotation(rotation);
         engine.ResizeBitmap();
     }

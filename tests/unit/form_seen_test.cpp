@@ -33,7 +33,7 @@ struct SeenForm : TForm {
 
 TEST(FormSeen, EveryReasonAFormCannotBeSeenPausesItsFramesUntilItIsSeenAgain) {
     SeenForm form;
-    TCorvane engine(form.Image1, true);
+    TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
     engine.ResizeBitmap();
     TFramePause pause(engine.Timer(), &form);
 
@@ -78,7 +78,7 @@ TEST(FormSeen, EveryReasonAFormCannotBeSeenPausesItsFramesUntilItIsSeenAgain) {
 
 TEST(FormSeen, TheDisplaySwitchedOffStopsTheTimerUntilItComesBackAndTheListenerBeforeStillHears) {
     SeenForm form;
-    TCorvane engine(form.Image1, true);
+    TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
     engine.ResizeBitmap();
     int earlierListenerCalls = 0;
     Screen->OnDisplayPowerChange = [&](TObject*) { ++earlierListenerCalls; };

@@ -1,6 +1,6 @@
 // Holding back frames while they cannot be seen: ticks during a pause render
 // nothing and leave the animation where it was; the first tick after renders
-// the frame the animation stopped at. Portable test code (the shell's pause
+// the frame the animation stopped at. Portable test code (the saver's pause
 // gate on the headless timer).
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../shell/FramePause.h"
+#include "../../saver/FramePause.h"
 #include "AnimationState.h"
 #include "TCorvane.h"
 #include "message_pump.h"
@@ -36,7 +36,7 @@ struct PausedEngine : ::testing::Test {
     void SetUp() override {
         image.SetParent(&parent);
         image.SetBounds(0, 0, 16, 12);
-        engine = std::make_unique<TCorvane>(&image, true);
+        engine = std::make_unique<TCorvane>(&image, true, TCorvane::SettingsSource::Caller);
         engine->ResizeBitmap();
         pause = std::make_unique<TFramePause>(engine->Timer());
     }
@@ -173,7 +173,7 @@ TEST_F(PausedEngine, AGoneTimerOrAGonePauseLeavesNothingDangling) {
     fresh.reset();
     // TearDown must not delete the timer again.
     engine.reset();
-    engine = std::make_unique<TCorvane>(&image, false);
+    engine = std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::Caller);
 }
 
 }  // namespace

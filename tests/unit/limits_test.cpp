@@ -30,7 +30,7 @@ struct Canvas {
 
     Canvas(int width, int height, bool rotation, int bitmapRows = -1) {
         image.SetBounds(0, 0, width, height);
-        engine = std::make_unique<TCorvane>(&image, false);
+        engine = std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::Caller);
         engine->SetRotation(rotation);
         if (bitmapRows < 0) engine->ResizeBitmap();
         else image.Picture()->Bitmap()->SetSize(width, bitmapRows);

@@ -2,7 +2,7 @@
 // platform's own command-line rule. Portable.
 #include <gtest/gtest.h>
 
-#include "../../shell/RunMode.h"
+#include "../../saver/RunMode.h"
 #include "common/command_line.h"
 
 namespace {

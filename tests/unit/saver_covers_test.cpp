@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../shell/SaverCovers.h"
+#include "../../saver/SaverCovers.h"
 #include "platform/testing/Monitors.h"
 
 namespace {

@@ -60,12 +60,18 @@ struct SettingsFile : ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::unique_ptr<TCorvane> Engine() { return std::make_unique<TCorvane>(&image, false); }
+    std::unique_ptr<TCorvane> Engine() { return std::make_unique<TCorvane>(&image, false, TCorvane::SettingsSource::File); }
     TImage image{nullptr};
 };
 
+// The build puts this test's executable alone in a folder named "settings".
 TEST_F(SettingsFile, PathIsBesideTheRunningExecutable) {
-    EXPECT_EQ(Engine()->SettingsPath(), path.u8string());
+    const fs::path used = fs::u8path(Engine()->SettingsPath());
+    EXPECT_EQ(used.filename().u8string(), "Corvane.ini");
+    EXPECT_EQ(used.parent_path().filename().u8string(), "settings");
+    EXPECT_TRUE(fs::exists(used.parent_path() / "settings_test") ||
+                fs::exists(used.parent_path() / "settings_test.exe"))
+        << used.u8string();
 }
 
 TEST_F(SettingsFile, LoadingReadsTheFirstByteAndSavingWritesItBackAlone) {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../shell/FramePause.h"
+#include "../../saver/FramePause.h"
 #include "TCorvane.h"
 #include "common/backend.h"
 #include "platform/Forms.h"
@@ -129,7 +129,7 @@ struct EngineForm : TForm {
 TEST_F(Watching, TheSystemsReportsPauseAFormsFramesAndItsKeysStillArrive) {
     EngineForm form;
     form.Show();
-    TCorvane engine(form.Image1, true);
+    TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
     TFramePause pause(engine.Timer(), &form);
     ASSERT_FALSE(pause.Paused());
 

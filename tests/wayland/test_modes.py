@@ -73,10 +73,11 @@ def check_window(program_exe, frames, holder):
     return problems
 
 
-def mostly_background(shot):
+def mostly_empty(shot):
+    """Whether it shows the compositor's empty output (one colour of ws.EMPTY)."""
     _, _, data = shot
-    grey = sum(1 for i in range(0, len(data), 3) if data[i:i + 3] == ws.BACKGROUND)
-    return grey >= 0.95 * len(data) / 3
+    return any(sum(1 for i in range(0, len(data), 3) if data[i:i + 3] == colour) >= 0.95 * len(data) / 3
+               for colour in ws.EMPTY)
 
 
 def check_background(program_exe, frames, holder):
@@ -102,7 +103,7 @@ def check_background(program_exe, frames, holder):
         problem = ws.same_frame_everywhere(sway, p, frames, "on", ["HEADLESS-2"])
         if problem:
             problems.append("--output HEADLESS-2: " + problem)
-        if not mostly_background(sway.screenshot("HEADLESS-1")):
+        if not mostly_empty(sway.screenshot("HEADLESS-1")):
             problems.append("--output HEADLESS-2: HEADLESS-1 was drawn on too")
         os.kill(p.pid, signal.SIGTERM)
         problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "--output HEADLESS-2, SIGTERM")

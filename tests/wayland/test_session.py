@@ -1,5 +1,6 @@
 # corvane-wayland with the rest of a Wayland session: started by swayidle
 # after a second without input (the line the README gives) and ended by a key;
+# the README's screen-off commands turning the outputs off and on again;
 # the compositor killed under it in every mode (code 0, nothing on standard
 # error); bad options, no WAYLAND_DISPLAY and a display it cannot reach (one
 # line on standard error, code 1); --help.
@@ -13,6 +14,7 @@ import waysession as ws
 from waysession import xs
 
 ONE = [ws.Output(1280, 800)]
+TWO = [ws.Output(1280, 800), ws.Output(1024, 768, 1280, 0)]
 NAME = "corvane-wayland"
 
 
@@ -53,6 +55,24 @@ def check_swayidle(program_exe, frames, holder):
     return problems
 
 
+def check_screen_off(program_exe, frames, holder):
+    """The README's screen-off and resume commands, run as swayidle runs them
+    (sh -c): both succeed, and where sway's headless outputs can be powered
+    off (1.8 and later) the outputs go off and on again."""
+    problems = []
+    with ws.session(TWO, holder) as sway:
+        for command, want in (('swaymsg "output * dpms off"', False), ('swaymsg "output * dpms on"', True)):
+            code, out, err = xs.run(["sh", "-c", command], sway.env(), timeout=20)
+            if code != 0:
+                problems.append("%s: exit %d, %r" % (command, code, (out + err).strip()[:200]))
+            elif sway.version() >= (1, 8):
+                # sway 1.7 calls it dpms, later ones power.
+                powered = [o.get("power", o.get("dpms")) for o in sway.outputs_now()]
+                if powered != [want, want]:
+                    problems.append("%s: outputs powered %s" % (command, powered))
+    return problems
+
+
 def check_compositor_killed(program_exe, frames, holder):
     problems = []
     for args in ([], ["--window"], ["--background"]):
@@ -62,6 +82,16 @@ def check_compositor_killed(program_exe, frames, holder):
             sway.kill()
             problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "%s compositor killed" % " ".join(args or ["saver:"]))
     return problems
+
+
+def check_failing_frames(program_exe, frames, holder):
+    """Every frame fails (no thread can be made): one line, the count at the end."""
+    with ws.session(ONE, holder) as sway:
+        # The program runs as a user of its own: it may reach sway's socket.
+        os.chmod(sway.runtime, 0o711)
+        os.chmod(os.path.join(sway.runtime, sway.display), 0o777)
+        p = xs.Program(xs.without_threads([program_exe]), sway.env())
+        return xs.failing_frames_told_once(p, NAME)
 
 
 def one_line_exit_1(program_exe, args, env, what):
@@ -99,6 +129,8 @@ def check_bad_input(program_exe, frames, holder):
 if __name__ == "__main__":
     sys.exit(ws.main([
         ("swayidle -w timeout 1 '%s' starts the saver; a key ends it with 0" % NAME, check_swayidle),
+        ("the README's screen-off line: its commands turn the outputs off and on", check_screen_off),
         ("the compositor killed: saver, window and background end with 0, silently", check_compositor_killed),
         ("bad options, no display: one line, exit 1; --help", check_bad_input),
+        ("a frame that fails every tick: one line, and how often it came again at the end", check_failing_frames),
     ]))

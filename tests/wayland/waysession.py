@@ -19,7 +19,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "x11"))
 import xsession as xs  # noqa: E402  (frames, processes, deadlines)
 
 END_TIMEOUT = 3.0  # for the program to end after its cue, with room for a loaded machine
-BACKGROUND = bytes((0x3f, 0x3f, 0x3f))  # what sway shows where no surface is
+# What a compositor shows where no surface is: sway 1.7 grey, sway 1.8 and
+# later and labwc black.
+EMPTY = (bytes((0x3f, 0x3f, 0x3f)), bytes(3))
 
 
 class Output:
@@ -141,6 +143,19 @@ class Sway:
     def query(self, kind):
         return json.loads(self.swaymsg("-r", "-t", kind)[1])
 
+    def version(self):
+        """sway's (major, minor)."""
+        v = self.query("get_version")
+        return v["major"], v["minor"]
+
+    def offers_fractional_scale(self):
+        """Whether clients get wp_fractional_scale_v1 (sway 1.9 and later)."""
+        return self.version() >= (1, 9)
+
+    def can_unplug(self):
+        """Whether a headless output can be removed (sway 1.8 and later)."""
+        return self.version() >= (1, 8)
+
     def outputs_now(self):
         return self.query("get_outputs")
 
@@ -195,14 +210,14 @@ class Sway:
     def wait_drawn(self, names, timeout=20):
         """Waits until a client has drawn on every output in `names`: a small
         square of each shows something other than black (the first frame)
-        and sway's grey. False when that did not come within `timeout`."""
+        and the compositor's empty output. False when that did not come within `timeout`."""
         def drawn(name):
             o = self.outputs[name]
             region = "%d,%d 8x8" % (o.x + o.width // o.scale // 4, o.y + o.height // o.scale // 4)
             data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
                                   timeout=30, check=True).stdout
             rgb = xs.ppm(data)[2]
-            return any(rgb[i:i + 3] not in (bytes(3), BACKGROUND) for i in range(0, len(rgb), 3))
+            return any(rgb[i:i + 3] not in EMPTY for i in range(0, len(rgb), 3))
         return xs.wait_until(lambda: all(drawn(name) for name in names), timeout, 0.1)
 
     def kill(self):

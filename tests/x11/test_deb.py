@@ -122,7 +122,7 @@ def run_in_mate(frames):
         if problem:
             problems.append(problem)
         watch = xs.ExitWatch(pid)
-        subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": display.name}, check=True)
+        subprocess.run(["xdotool", "key", "a"], env={"DISPLAY": display.name}, check=True, timeout=30)
         code, _ = watch.result(10)
         if code != 0:
             problems.append("after a key: exit %r" % (code,))

@@ -6,8 +6,8 @@
 # close request on its own window, its window destroyed under it, the display
 # gone (code 0, nothing on standard error); its own window on a screen whose
 # default visual is not TrueColor; a Corvane.ini beside it that it must not
-# read; and bad options, window ids, displays and visuals (code 1, one line
-# on standard error).
+# read; bad options, window ids, displays and visuals (code 1, one line on
+# standard error); and a frame that fails every tick (one line, then a count).
 # Usage: test_program.py CORVANE CORVANE_FRAME   (CORVANE_FRAME "-": no frame
 # is compared, for sanitized builds, where finding the frame shown is too slow)
 import fcntl
@@ -257,6 +257,11 @@ def check_ignores_settings_file(corvane, display, frames):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def check_failing_frames(corvane, display):
+    """Every frame fails (no thread can be made): one line, the count at the end."""
+    return xs.failing_frames_told_once(xs.Program(xs.without_threads([corvane, "--root"]), display.env()), "corvane")
+
+
 def check_own_window_visual(corvane, frames):
     """A screen whose default visual is DirectColor: the program's own window
     takes a 24-bit TrueColor visual of its own and shows the frames."""
@@ -299,6 +304,8 @@ def main():
             ("the display gone ends it with 0, silently", lambda: check_display_gone(corvane)),
             ("bad options, window ids, displays, visuals: one line, exit 1",
              lambda: check_bad_input(corvane, display)),
+            ("a frame that fails every tick: one line, and how often it came again at the end",
+             lambda: check_failing_frames(corvane, display)),
         ]:
             results.append((name, "; ".join(check())))
     finally:

@@ -137,7 +137,7 @@ def kept_by_settings_program(daemon, corvane, entry):
 def malformed(daemon, corvane):
     settings = os.path.join(daemon.home, ".xscreensaver")
     problems = []
-    for text in (b"lock: False\nnot a setting\n", b"programs: \\\n  maze \\n\\\n\nprograms: qix\n"):
+    for text in (b"root:x:0:0:root:/root:/bin/bash\n", b"lock: False\n*programs: \\\n  maze \\n\\\n\n"):
         with open(settings, "wb") as f:
             f.write(text)
         for option in ("--install-xscreensaver", "--uninstall-xscreensaver"):

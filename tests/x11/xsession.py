@@ -105,6 +105,12 @@ def blank(shot):
     return len(set(shot[2][::997])) <= 1
 
 
+def uniform(shot):
+    """True when every pixel of the screenshot has the same colour."""
+    w, h, data = shot
+    return data[:3] * (w * h) == data[:3 * w * h]
+
+
 class Frames:
     """Frames of a fresh process rendered by corvane-frame, and the frame a screenshot shows;
     they are written to a folder of their own, taken away by remove()."""
@@ -140,11 +146,13 @@ class Frames:
         return sum(1 for i in range(w * h) if data[3 * i:3 * i + 3] != rgb[3 * i:3 * i + 3])
 
     def find(self, shot, rotation, newest):
-        """The frame (0 to `newest`) whose picture the screenshot shows, or None.
-        Without rotation on a 1280x800 screen the Windows saver test's finder
+        """The frame (0 to `newest`) whose picture the screenshot shows, or None;
+        never for a screenshot of one colour (frame 0 is all black). Without rotation on a 1280x800 screen the Windows saver test's finder
         names it from sampled pixels; otherwise frames are rendered from the
         newest one the process can have reached back to the first."""
-        w, h, _ = shot
+        w, h, data = shot
+        if uniform(shot):
+            return None  # frame 0 is all black: a screen where nothing was drawn would match it
         if rotation == "off" and (w, h) == test_saver.SCREEN:
             k = test_saver.find_frame(shot)
             if k is not None:
@@ -167,6 +175,8 @@ class Frames:
         None) nothing is compared."""
         if self.exe is None:
             return None, None
+        if uniform(shot):
+            return None, "the screenshot is of one colour, #%s: nothing was drawn" % shot[2][:3].hex()
         k = self.find(shot, rotation, newest)
         if k is None:
             return None, "the screenshot shows no frame 0 to %d of the pattern (rotation %s)" % (newest, rotation)
@@ -335,6 +345,33 @@ def as_nobody_when_root(argv):
     if os.geteuid() == 0:
         return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
     return argv
+
+
+THREADLESS_UID = 64301  # no account has it: its processes are counted alone
+
+
+def without_threads(argv):
+    """A command line run (by root) as a user of its own that may have one
+    process: the program starts, and every thread it tries to make fails."""
+    return ["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % THREADLESS_UID, "--regid=%d" % THREADLESS_UID,
+            "--clear-groups"] + argv
+
+
+def failing_frames_told_once(program, name, seconds=2.0):
+    """Problems of a Program (run without_threads) whose every frame fails,
+    ended by SIGTERM after `seconds`: it must end with 0, having written the
+    failure in one line and, at its end, how often it came again."""
+    wait_until(lambda: program.proc.poll() is not None or process_age(program.pid) > seconds, seconds + 10)
+    if program.proc.poll() is None:
+        program.proc.send_signal(signal.SIGTERM)
+    code, err, _ = program.end(10)
+    lines = err.strip().splitlines()
+    repeats = re.fullmatch(re.escape(name) + r": the failure above came (\d+) more times", lines[-1]) if lines else None
+    # A frame every 40 ms: most of them fail again.
+    if (code != 0 or len(lines) != 2 or not lines[0].startswith(name + ": Thread creation error")
+            or not repeats or int(repeats.group(1)) < seconds / FRAME_PERIOD / 2):
+        return ["frames failing for %.0f s: exit %s, standard error %r" % (seconds, code, err.strip()[:300])]
+    return []
 
 
 class Daemon:

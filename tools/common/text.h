@@ -1,13 +1,16 @@
-// Text for the Windows tools: UTF-8 to UTF-16 and back, and one answer line
-// on standard output. Windows only; depends on nothing of the screen saver.
+// Text for the Windows tools: UTF-8 to UTF-16 and back (the Win32
+// backend's conversion), and one answer line on standard output. Windows
+// only; depends on nothing else of the screen saver.
 #pragma once
 
 #include <string>
 
+#include "../../platform/win32/wide.h"
+
 namespace corvane::tools {
 
-std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
+using platform::win32::Narrow;
+using platform::win32::Widen;
 
 // Writes the line and a line end to standard output and flushes it, so that
 // a test reading the tool's answers through a pipe sees it at once.

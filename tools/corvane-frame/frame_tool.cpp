@@ -22,7 +22,7 @@ int RunFrameTool(const std::vector<std::string>& args, std::FILE* errors) {
     try {
         TImage image(nullptr);
         image.SetBounds(0, 0, options->width, options->height);
-        TCorvane engine(&image, false);
+        TCorvane engine(&image, false, TCorvane::SettingsSource::Caller);
         engine.SetRotation(options->rotation);
         engine.ResizeBitmap();
         SeekAnimationState(AnimationStateAtFrame(options->frame));

@@ -1,67 +1,36 @@
-// Registry values copied whole and one key of the current user opened for
-// them. Windows only; nothing of the program it installs.
+// A registry value copied whole: text and numbers in the registry's own bytes.
+// Portable C++ only: no operating-system header.
 #include "registry_value.h"
-
-#include <cstring>
 
 namespace corvane {
 
-RegistryValue RegistryValue::String(const std::wstring& text) {
+RegistryValue RegistryValue::String(const std::u16string& text, std::uint32_t type) {
     RegistryValue value;
-    value.type = REG_SZ;
-    const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
-    value.data.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+    value.type = type;
+    for (char16_t c : text) {
+        value.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        value.data.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    value.data.insert(value.data.end(), {0, 0});
     return value;
 }
 
-std::optional<std::wstring> RegistryValue::Text() const {
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
-    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
-    return text;
-}
-
-RegistryKey::RegistryKey(HKEY root, const wchar_t* path, bool create) : root_(root), path_(path), create_(create) {}
-
-RegistryKey::~RegistryKey() {
-    if (key_) RegCloseKey(key_);
-}
-
-bool RegistryKey::Open() {
-    const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE;
-    const LONG status = create_ ? RegCreateKeyExW(root_, path_, 0, nullptr, 0, access, nullptr, &key_, nullptr)
-                                : RegOpenKeyExW(root_, path_, 0, access, &key_);
-    if (status != ERROR_SUCCESS) key_ = nullptr;
-    return key_ != nullptr;
-}
-
-std::optional<RegistryValue> RegistryKey::Read(const wchar_t* name) const {
+RegistryValue RegistryValue::Dword(std::uint32_t number) {
     RegistryValue value;
-    DWORD size = 0;
-    if (!key_ || RegQueryValueExW(key_, name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    // A value that grows between the two reads is read again.
-    for (;;) {
-        value.data.resize(size);
-        const LONG status = RegQueryValueExW(key_, name, nullptr, &value.type, value.data.data(), &size);
-        if (status == ERROR_SUCCESS) {
-            value.data.resize(size);
-            return value;
-        }
-        if (status != ERROR_MORE_DATA) return std::nullopt;
+    value.type = kRegDword;
+    for (int shift = 0; shift < 32; shift += 8) value.data.push_back(static_cast<std::uint8_t>(number >> shift));
+    return value;
+}
+
+std::optional<std::u16string> RegistryValue::Text() const {
+    if (type != kRegString && type != kRegExpandString) return std::nullopt;
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (c == 0) break;
+        text.push_back(c);
     }
-}
-
-bool RegistryKey::Write(const wchar_t* name, const RegistryValue& value) {
-    return key_ && RegSetValueExW(key_, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())) ==
-                       ERROR_SUCCESS;
-}
-
-bool RegistryKey::Remove(const wchar_t* name) {
-    if (!key_) return false;
-    const LONG status = RegDeleteValueW(key_, name);
-    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    return text;
 }
 
 }  // namespace corvane

@@ -1,44 +1,38 @@
-// Registry values copied whole (type and bytes) and one key of the current
-// user opened for them: what corvane-saver-choice keeps and puts back.
-// Windows only; nothing of the program it installs.
+// A registry value copied whole: its type and its bytes, as the action keeps
+// and puts back the user's screen-saver values.
+// Portable C++ only: no operating-system header.
 #pragma once
 
-#include <windows.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace corvane {
 
-struct RegistryValue {
-    DWORD type = REG_SZ;
-    std::vector<BYTE> data;
-
-    static RegistryValue String(const std::wstring& text);
-    // The text of a string value without its terminating null; none for other types.
-    std::optional<std::wstring> Text() const;
+// The registry's value types, as Windows numbers them.
+enum RegistryType : std::uint32_t {
+    kRegNone = 0,
+    kRegString = 1,        // REG_SZ
+    kRegExpandString = 2,  // REG_EXPAND_SZ
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegMultiString = 7,
+    kRegQword = 11,
 };
 
-class RegistryKey {
-public:
-    // create: made when missing (on Open); otherwise Open fails when it is missing.
-    RegistryKey(HKEY root, const wchar_t* path, bool create);
-    ~RegistryKey();
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
+struct RegistryValue {
+    std::uint32_t type = kRegString;
+    std::vector<std::uint8_t> data;
 
-    bool Open();
-    std::optional<RegistryValue> Read(const wchar_t* name) const;
-    bool Write(const wchar_t* name, const RegistryValue& value);
-    // True also when there was no such value.
-    bool Remove(const wchar_t* name);
+    // A REG_SZ (or another string type) of text, UTF-16LE with its terminating null.
+    static RegistryValue String(const std::u16string& text, std::uint32_t type = kRegString);
+    static RegistryValue Dword(std::uint32_t number);
+    // The text of a REG_SZ or REG_EXPAND_SZ up to its first null; none for other types.
+    std::optional<std::u16string> Text() const;
 
-private:
-    HKEY root_;
-    const wchar_t* path_;
-    bool create_;
-    HKEY key_ = nullptr;
+    bool operator==(const RegistryValue& other) const { return type == other.type && data == other.data; }
+    bool operator!=(const RegistryValue& other) const { return !(*this == other); }
 };
 
 }  // namespace corvane

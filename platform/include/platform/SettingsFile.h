@@ -1,10 +1,12 @@
 // A user's settings file edited in place: found through a symbolic link,
-// read whole, replaced at once keeping its owner and mode, removed. Portable
-// header (no system header); defined on POSIX only (platform/posix/).
+// read whole, replaced at once keeping its owner and mode unless another
+// writer changed it meanwhile, removed; the work done with the rights of the
+// home's owner. Portable header (no system header); defined on POSIX only (platform/posix/).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -49,5 +51,41 @@ bool MakeFolders(const std::string& path, std::string& error);
 // The absolute path without symbolic links of an existing `path`; empty when
 // it cannot be resolved.
 std::string RealPath(const std::string& path);
+
+enum class Replacement {
+    Done,
+    Changed,  // another writer changed the file since it was read: it is left as that writer left it
+    Failed,   // `error` says why; the file is as it was
+};
+
+// Puts `text` (with `owner`'s user, group and mode) in the place of the file
+// at `path`, which held `expected` when it was read (`existed` false: there
+// was none), or removes it (`remove` true), in one step that also hands back
+// what was there: when that is no longer `expected`, it is put back and the
+// answer is Changed. A writer that replaces the file in the moment between
+// the two steps is not seen.
+Replacement ReplaceFileIfUnchanged(const std::string& path, bool existed, const std::string& expected,
+                                   bool remove, const std::string& text, const FileOwner& owner,
+                                   std::string& error);
+
+// While it lives, the process's file work runs with the rights of the user
+// who owns `folder` (and that user's groups), when the process runs as root
+// and the folder is another user's; else it changes nothing.
+class ActingAsOwner {
+public:
+    explicit ActingAsOwner(const std::string& folder);
+    ~ActingAsOwner();
+    ActingAsOwner(const ActingAsOwner&) = delete;
+    ActingAsOwner& operator=(const ActingAsOwner&) = delete;
+    // False, with one line in `error`, when the folder cannot be examined or
+    // its owner's rights cannot be taken.
+    bool Ok(std::string& error) const;
+
+private:
+    bool switched_ = false;
+    std::string error_;
+    std::uint32_t user_ = 0, group_ = 0;
+    std::vector<std::uint32_t> groups_;  // the process's own supplementary groups
+};
 
 }  // namespace platform

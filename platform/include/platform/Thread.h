@@ -2,6 +2,7 @@
 // runs Execute once, and is joined with WaitFor. Portable header.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -55,4 +56,5 @@ private:
 
     std::unique_ptr<Native> FNative;
     std::exception_ptr FFatalException;
+    std::atomic<bool> FFinished{false};
 };

@@ -52,23 +52,27 @@ TEST(BufferLayout, RowsSlotsAndPool) {
 
 TEST(BufferLayout, PhysicalSizeIsLogicalTimesScale) {
     struct Case {
-        int width, height, scale;
+        int width, height, scale120;  // the scale in 120ths
         bool ok;
         int physicalWidth, physicalHeight;
     };
     const Case cases[] = {
-        {1280, 800, 1, true, 1280, 800},
-        {1280, 800, 2, true, 2560, 1600},
-        {1024, 768, 3, true, 3072, 2304},
-        {1280, 800, 0, true, 1280, 800},   // no scale told: 1
-        {1280, 800, -2, true, 1280, 800},
-        {0, 0, 2, true, 0, 0},
-        {0x40000000, 1, 2, false, 0, 0},   // beyond 32 bits
+        {1280, 800, 120, true, 1280, 800},
+        {1280, 800, 240, true, 2560, 1600},
+        {1024, 768, 360, true, 3072, 2304},
+        {1280, 800, 180, true, 1920, 1200},  // 1.5
+        {1536, 960, 150, true, 1920, 1200},  // 1.25
+        {1281, 801, 180, true, 1922, 1202},  // 1921.5 and 1201.5: half away from zero
+        {1277, 3, 150, true, 1596, 4},       // 1596.25 down, 3.75 up
+        {1280, 800, 0, true, 1280, 800},     // no scale told: 1
+        {1280, 800, -240, true, 1280, 800},
+        {0, 0, 240, true, 0, 0},
+        {0x40000000, 1, 240, false, 0, 0},   // beyond 32 bits
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " @" + std::to_string(c.scale));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " @" + std::to_string(c.scale120) + "/120");
         int w = -1, h = -1;
-        ASSERT_EQ(PhysicalSize(c.width, c.height, c.scale, w, h), c.ok);
+        ASSERT_EQ(PhysicalSize(c.width, c.height, c.scale120, w, h), c.ok);
         if (!c.ok) continue;
         EXPECT_EQ(w, c.physicalWidth);
         EXPECT_EQ(h, c.physicalHeight);

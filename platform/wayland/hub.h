@@ -1,6 +1,7 @@
-// The compositor's globals, the outputs with their scale and name, and the
-// calls between the backend's files: input to forms, outputs to surfaces, the
-// end of the loop. Wayland backend only.
+// The Wayland backend's hub, which every one of its files includes: the
+// compositor's globals, the outputs with their scale and name, and the calls
+// between the backend's files (input to forms, outputs to surfaces, the end
+// of the loop). Wayland backend only.
 #pragma once
 
 #include <wayland-client.h>
@@ -12,6 +13,9 @@
 #define namespace name_space
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -26,6 +30,11 @@ struct Globals {
     zwlr_layer_shell_v1* layerShell = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
     wl_seat* seat = nullptr;
+    // Both or neither used: a surface at a fractional scale draws its
+    // physical pixels and is shown at its logical size through a viewport.
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale = nullptr;
+    zxdg_decoration_manager_v1* decorationManager = nullptr;  // a window's title bar drawn by the compositor
 };
 Globals& Wl();
 
@@ -35,8 +44,9 @@ struct OutputRecord {
     zxdg_output_v1* xdgOutput = nullptr;
     String name;
     int scale = 1;
-    int modeWidth = 0;  // physical pixels
+    int modeWidth = 0;  // physical pixels, before the transform
     int modeHeight = 0;
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     bool described = false;  // wl_output.done seen
     bool announced = false;
 };
@@ -44,6 +54,9 @@ OutputRecord* FindOutput(std::uint32_t id);
 OutputRecord* FindOutput(const wl_output* output);
 // The first complete output (for a fullscreen window's size before its configure).
 OutputRecord* FirstOutput();
+// The logical size of a whole output (its mode turned by its transform, over
+// its scale); false while its mode is not known.
+bool OutputLogicalSize(const OutputRecord* output, int& width, int& height);
 
 // display.cpp: the loop's end. The connection broke (the compositor is gone:
 // end quietly) or a protocol error came (one line, exit code 1).
@@ -65,6 +78,7 @@ TForm* FormOfSurface(const wl_surface* surface);
 bool SurfaceTakesInput(const wl_surface* surface);  // a saver's surface
 void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift);
 void OutputChanged(OutputRecord* output);
+void OutputGone(const wl_output* output);
 bool AnySurfaceWantsFrame();
 void PaintInvalidatedForms();
 

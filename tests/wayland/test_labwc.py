@@ -1,0 +1,158 @@
+# corvane-wayland as the saver on headless labwc (the Raspberry Pi's
+# compositor): on two outputs of different sizes, and on outputs of scales
+# 1.5 and 1.25, every output shows the engine's frame at its physical size,
+# word for word, all the same frame; a key, a button or the twelfth motion end
+# it with 0. Outputs set with wlr-randr, input from wtype and wlrctl, the
+# seat's devices read with wayland-info. Runs where labwc is installed.
+# Usage: test_labwc.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import waysession as ws
+from waysession import xs
+
+TWO = [ws.Output(1280, 800), ws.Output(1024, 768, 1280, 0)]
+FRACTIONAL = [ws.Output(1920, 1200, scale=1.5), ws.Output(1600, 1000, 1280, 0, scale=1.25)]
+
+
+class Labwc(ws.Sway):
+    """Headless labwc (pixman renderer) as nobody in a runtime folder of its
+    own, its outputs HEADLESS-1, ... set as asked, a virtual keyboard and
+    pointer on its seat. Screenshots, keys and the drawn-check as sway's."""
+
+    def __init__(self, outputs, pointer_holder):
+        self.outputs = {"HEADLESS-%d" % (i + 1): o for i, o in enumerate(outputs)}
+        self.dir = tempfile.mkdtemp(prefix="corvane-labwc-")
+        os.chmod(self.dir, 0o755)
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        argv = ["setpriv", "--pdeathsig", "SIGKILL"]
+        if os.geteuid() == 0:
+            os.chown(self.runtime, xs.NOBODY, xs.NOBODY)
+            argv += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
+        # An empty configuration folder: labwc's defaults, no user's files.
+        config = os.path.join(self.dir, "config")
+        os.mkdir(config)
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
+               "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
+               "WLR_HEADLESS_OUTPUTS": str(len(outputs))}
+        self.log = open(os.path.join(self.dir, "labwc.log"), "w")
+        self.proc = subprocess.Popen(argv + ["labwc", "--config-dir", config], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.holders = []
+        try:
+            self._wait_ready()
+            self._hold_devices(pointer_holder)
+        except BaseException:
+            self.stop()
+            raise
+
+    def _wait_ready(self):
+        def ready():
+            if self.proc.poll() is not None:
+                return True
+            sockets = [s for s in glob.glob(os.path.join(self.runtime, "wayland-*")) if not s.endswith(".lock")]
+            if not sockets:
+                return False
+            self.display = os.path.basename(sockets[0])
+            return xs.run(["wlr-randr"], self.env(), timeout=20)[0] == 0
+        if not xs.wait_until(ready, 20, 0.05) or self.proc.poll() is not None:
+            raise SystemExit("labwc did not start: " + self.log_text()[-2000:])
+        for name, o in self.outputs.items():
+            code, _, err = xs.run(["wlr-randr", "--output", name, "--custom-mode", "%dx%d" % (o.width, o.height),
+                                   "--pos", "%d,%d" % (o.x, o.y), "--scale", "%g" % o.scale], self.env(), timeout=20)
+            if code != 0:
+                raise SystemExit("wlr-randr could not set %s: %s" % (name, err.strip()))
+
+        def configured():
+            text = xs.run(["wlr-randr"], self.env(), timeout=20)[1]
+            for name, o in self.outputs.items():
+                block = re.search(r"^%s .*?(?=^\S|\Z)" % re.escape(name), text, re.S | re.M)
+                if not block or not re.search(r"%dx%d px(, [\d.]+ Hz)? \(.*current" % (o.width, o.height), block.group(0)):
+                    return False
+                if not re.search(r"Position: %d,%d" % (o.x, o.y), block.group(0)):
+                    return False
+                if not re.search(r"Scale: %f" % o.scale, block.group(0)):
+                    return False
+            return True
+        if not xs.wait_until(configured, 10, 0.1):
+            raise SystemExit("labwc's outputs are not as asked: %s" % xs.run(["wlr-randr"], self.env())[1])
+
+    def seats(self):
+        """The seat's capabilities as wayland-info tells them: [{"capabilities": bits}]."""
+        text = xs.run(["wayland-info", "-i", "wl_seat"], self.env(), timeout=20)[1]
+        caps = re.search(r"capabilities:([^\n]*)", text)
+        words = caps.group(1).split() if caps else []
+        return [{"capabilities": (1 if "pointer" in words else 0) | (2 if "keyboard" in words else 0)}]
+
+    def env(self, **extra):
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
+               "WAYLAND_DISPLAY": getattr(self, "display", "")}
+        env.update(extra)
+        return env
+
+    def wlrctl(self, *args):
+        code, _, err = xs.run(["wlrctl"] + list(args), self.env(), timeout=20)
+        if code != 0:
+            raise RuntimeError("wlrctl %s: %s" % (" ".join(args), err.strip()))
+
+    def click(self, button="left"):
+        self.wlrctl("pointer", "click", button)
+
+    def move(self, dx, dy):
+        self.wlrctl("pointer", "move", str(dx), str(dy))
+
+    def stop(self):
+        for holder in self.holders:
+            xs.end_process(holder)
+        xs.end_process(self.proc)
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def ending_input(labwc, name):
+    if name == "key":
+        labwc.key("space")
+    elif name == "button":
+        labwc.click()
+    else:
+        for _ in range(12):
+            labwc.move(10, 10)
+
+
+def check_saver(program_exe, frames, holder):
+    problems = []
+    for outputs, ending, what in [(TWO, "key", "two outputs"),
+                                  (FRACTIONAL, "button", "scales 1.5 and 1.25"),
+                                  (TWO, "motion", "two outputs, motion")]:
+        labwc = Labwc(outputs, holder)
+        try:
+            p = xs.Program([program_exe], labwc.env())
+            ws.settle(p.pid)
+            labwc.nudge()
+            if ending != "motion":
+                problem = ws.same_frame_everywhere(labwc, p, frames, "on", list(labwc.outputs))
+                if problem:
+                    problems.append("%s: %s" % (what, problem))
+            problems += ws.still_running(p, "%s: one small motion" % what, 0.2)
+            if p.proc.poll() is None:
+                ending_input(labwc, ending)
+                problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "%s: a %s" % (what, ending))
+        finally:
+            labwc.stop()
+    return problems
+
+
+if __name__ == "__main__":
+    if not shutil.which("labwc"):
+        print("SKIP: labwc is not installed")
+        sys.exit(0)
+    sys.exit(ws.main([
+        ("every output shows the same frame at its physical size (two outputs, scales 1.5 and 1.25); "
+         "a key, a button, twelve motions end it with 0", check_saver),
+    ]))

@@ -1,0 +1,133 @@
+# corvane-wayland --window on headless Weston, which draws no decorations
+# (no xdg-decoration, as GNOME): the window shows the engine's frame word for
+# word at its size under a title bar that libdecor draws; Esc ends it with 0.
+# Screenshots through weston-screenshooter (Weston started with --debug).
+# Runs where Weston 14 or later is installed (the Debian 13 stage).
+# Usage: test_weston.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+import waysession as ws
+from waysession import xs
+
+WINDOW = (960, 600)  # the window's own size
+
+
+class Weston:
+    """Headless Weston (pixman) as nobody, its screenshooter allowed."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="corvane-weston-")
+        os.chmod(self.dir, 0o755)
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        argv = ["setpriv", "--pdeathsig", "SIGKILL"]
+        if os.geteuid() == 0:
+            os.chown(self.runtime, xs.NOBODY, xs.NOBODY)
+            os.chown(self.dir, xs.NOBODY, xs.NOBODY)
+            argv += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime}
+        self.log = open(os.path.join(self.dir, "weston.log"), "w")
+        self.proc = subprocess.Popen(argv + ["weston", "--backend=headless", "--renderer=pixman", "--width=1280",
+                                             "--height=800", "--socket=wayland-1", "--debug", "--no-config"],
+                                     env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        if not xs.wait_until(lambda: self.proc.poll() is not None
+                             or xs.run(["wayland-info", "-i", "wl_compositor"], self.env(), timeout=20)[0] == 0,
+                             20, 0.1) or self.proc.poll() is not None:
+            self.stop()
+            raise SystemExit("weston did not start")
+
+    def env(self, **extra):
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
+               "WAYLAND_DISPLAY": "wayland-1"}
+        env.update(extra)
+        return env
+
+    def screenshot(self):
+        """(width, height, RGB bytes) of the whole screen."""
+        shots = os.path.join(self.dir, "shots")
+        shutil.rmtree(shots, ignore_errors=True)
+        os.mkdir(shots)
+        subprocess.run(["weston-screenshooter"], cwd=shots, env=self.env(), capture_output=True, timeout=30,
+                       check=True)
+        png = glob.glob(os.path.join(shots, "*.png"))[0]
+        return xs.ppm(subprocess.run(["convert", png, "-depth", "8", "ppm:-"], capture_output=True, timeout=30,
+                                     check=True).stdout)
+
+    def stop(self):
+        xs.end_process(self.proc)
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def rgb_of(words):
+    rgb = bytearray(len(words) // 4 * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = words[2::4], words[1::4], words[0::4]
+    return bytes(rgb)
+
+
+def find_window(shot, frames, newest):
+    """(x, y, frame) where a frame (1 to `newest`: frame 0 is all black) of
+    the window's size shows word for word, or None."""
+    width, height, data = shot
+    w, h = WINDOW
+    for k in range(newest, 0, -1):
+        rgb = rgb_of(frames.words(w, h, k, "on"))
+        first = rgb[:3 * w]
+        at = data.find(first)
+        while at >= 0:
+            if at % 3 == 0:
+                x, y = (at // 3) % width, (at // 3) // width
+                if x + w <= width and y + h <= height and ws.crop(shot, x, y, w, h)[2] == rgb:
+                    return x, y, k
+            at = data.find(first, at + 1)
+    return None
+
+
+def check_window(program_exe, frames, holder):
+    weston = Weston()
+    try:
+        p = xs.Program([program_exe, "--window"], weston.env())
+        # The screen's centre lies in the window wherever Weston puts it: wait
+        # until a frame after the first (all black) is up there.
+        def drawn():
+            centre = ws.crop(weston.screenshot(), 636, 396, 8, 8)[2]
+            return any(centre)
+        xs.wait_until(drawn, 20, 0.2)
+        with ws.held(p.pid):
+            newest = xs.newest_frame(p.pid)
+            shot = weston.screenshot()
+        found = find_window(shot, frames, newest)
+        problems = []
+        if found is None:
+            problems.append("no frame 1..%d of %dx%d shows word for word" % ((newest,) + WINDOW))
+        else:
+            x, y, _ = found
+            # A title bar: the band above the content is the window's, not the
+            # desktop's patterned background: one colour across most of a row.
+            band = ws.crop(shot, x, max(0, y - 12), WINDOW[0], 1)[2]
+            colours = {}
+            for i in range(0, len(band), 3):
+                colours[band[i:i + 3]] = colours.get(band[i:i + 3], 0) + 1
+            if y < 20 or max(colours.values()) < 0.75 * WINDOW[0]:
+                problems.append("no title bar above the window at (%d, %d): the row above has %d colours"
+                                % (x, y, len(colours)))
+        os.kill(p.pid, signal.SIGTERM)
+        problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "--window, SIGTERM")
+        return problems
+    finally:
+        weston.stop()
+
+
+if __name__ == "__main__":
+    if not shutil.which("weston") or not shutil.which("weston-screenshooter"):
+        print("SKIP: Weston is not installed")
+        sys.exit(0)
+    sys.exit(ws.main([
+        ("--window on Weston: the frame word for word under libdecor's title bar", check_window),
+    ]))
