@@ -134,6 +134,8 @@ def check_inhibitor(desk, exe, inhibitor, home):
 def idle_watch_checks(desk, exe, frames, inhibitor=None):
     problems = []
     home = desk.home
+    # Idle time counts from the last input (GNOME's since the bench's own set-up).
+    desk.move(1, 1)
     started = time.monotonic()
     program, problem = idle_watch_from_autostart(desk, exe, home)
     if problem:
