@@ -1,5 +1,6 @@
 # Wayland for the native build: finds libwayland-client, wayland-scanner,
-# wayland-protocols, xkbcommon and libdecor (CORVANE_WAYLAND_FOUND when all are there), and
+# wayland-protocols, xkbcommon, libdecor and libsystemd's sd-bus (GNOME's idle
+# time on the session bus) (CORVANE_WAYLAND_FOUND when all are there), and
 # corvane_wayland_protocol(TARGET XML), which adds the scanner's client header
 # and glue code of one protocol description to TARGET (header folder public).
 find_package(PkgConfig QUIET)
@@ -8,6 +9,7 @@ if(PkgConfig_FOUND)
   pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
   pkg_check_modules(XKBCOMMON QUIET IMPORTED_TARGET xkbcommon)
   pkg_check_modules(LIBDECOR QUIET IMPORTED_TARGET libdecor-0)
+  pkg_check_modules(LIBSYSTEMD QUIET IMPORTED_TARGET libsystemd)
   pkg_check_modules(WAYLAND_PROTOCOLS QUIET wayland-protocols)
   pkg_check_modules(WAYLAND_SCANNER_PKG QUIET wayland-scanner)
   if(WAYLAND_PROTOCOLS_FOUND)
@@ -16,7 +18,8 @@ if(PkgConfig_FOUND)
   if(WAYLAND_SCANNER_PKG_FOUND)
     pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
   endif()
-  if(WAYLAND_CLIENT_FOUND AND XKBCOMMON_FOUND AND LIBDECOR_FOUND AND WAYLAND_PROTOCOLS_DIR AND WAYLAND_SCANNER)
+  if(WAYLAND_CLIENT_FOUND AND XKBCOMMON_FOUND AND LIBDECOR_FOUND AND LIBSYSTEMD_FOUND AND WAYLAND_PROTOCOLS_DIR
+     AND WAYLAND_SCANNER)
     set(CORVANE_WAYLAND_FOUND ON)
   endif()
 endif()

@@ -3,8 +3,9 @@
 # machine: compilers (GCC, clang with libFuzzer, mingw-w64), CMake, Ninja,
 # GoogleTest, Google Benchmark, stb, Wine, Xvfb, Xephyr (two-monitor tests),
 # xdotool, ImageMagick, Xlib, XScreenSaver and MATE's screen saver (the Linux
-# program), lintian (its .deb), rpm and rpmlint (its RPM), libwayland and
-# headless sway (the Wayland program), wixl and msitools (the MSI),
+# program), lintian (its .deb), rpm and rpmlint (its RPM), libwayland, sd-bus
+# and headless sway, KWin and GNOME Shell (the Wayland program), wixl and
+# msitools (the MSI),
 # osslsigncode (signed releases), for the 32-bit runs multilib GCC,
 # qemu-user and 32-bit Wine, and for the 64-bit ARM builds Debian's arm64
 # -cross libraries and the arm64 multiarch libraries the Linux programs link.
@@ -28,9 +29,13 @@ packages=(
   mate-screensaver dbus dbus-x11 dconf-gsettings-backend libglib2.0-bin desktop-file-utils rpm rpmlint
   # The Wayland program: libwayland, its scanner and protocols, xkbcommon;
   # headless sway, grim, wtype and swayidle for its tests.
-  libwayland-dev wayland-protocols libxkbcommon-dev pkg-config sway grim wtype swayidle
+  libwayland-dev wayland-protocols libxkbcommon-dev libsystemd-dev pkg-config sway grim wtype swayidle
   # A window's decorations where the compositor draws none: libdecor and its plugin.
   libdecor-0-dev libdecor-0-plugin-1-cairo
+  # Its tests on KDE Plasma's and GNOME's compositors, headless: KWin (and Qt's
+  # Wayland platform it runs its own clients with), GNOME Shell, and D-Bus
+  # from Python for their screenshots and GNOME's input.
+  kwin-wayland qtwayland5 gnome-shell python3-dbus gir1.2-glib-2.0
   # Debian's own checker of its .deb.
   lintian
   # The Debian 13 root of the newer compositors' and Wine's tests.
@@ -49,6 +54,7 @@ packages=(
   # They run under qemu-aarch64 with the arm64 loader, libc and C++ library,
   # which dpkg-shlibdeps also reads for the arm64 .deb's Depends.
   libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64 libdecor-0-dev:arm64
+  libsystemd-dev:arm64
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it,

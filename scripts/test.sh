@@ -58,11 +58,12 @@ debs=(build/native/tests/x11/package/corvane_*.deb)
 lintian --fail-on error,warning --tag-display-limit 0 "${debs[@]}"
 echo "lintian: ${debs[*]##*/} clean"
 # The same for the Wayland program (label wayland: on headless sway, run as
-# the user nobody, with grim screenshots and input from wtype and swaymsg).
+# the user nobody, with grim screenshots and input from wtype and swaymsg;
+# its idle watch also on headless KWin and GNOME Shell, wayland_desktops).
 if [ -f shell-wayland/CMakeLists.txt ]; then
   echo "== native: corvane-wayland, the Wayland program"
   test -x build/native/shell-wayland/corvane-wayland ||
-    { echo "corvane-wayland was not built (libwayland-client, wayland-scanner, wayland-protocols or xkbcommon missing?)"; exit 1; }
+    { echo "corvane-wayland was not built (libwayland-client, wayland-scanner, wayland-protocols, xkbcommon, libdecor or libsystemd missing?)"; exit 1; }
   ctest --preset native -N -L wayland | tail -1
 fi
 

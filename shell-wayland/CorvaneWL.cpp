@@ -3,6 +3,7 @@
 #include "CorvaneWL.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/Application.h"
@@ -52,7 +53,8 @@ void TFormW::FormKeyDown(TObject*, std::uint16_t& key, TShiftState) {
     if (key == 0x1B || key == 'Q') Close();
 }
 
-CorvaneOutputs::CorvaneOutputs(const WaylandOptions& options) : FOptions(options) {
+CorvaneOutputs::CorvaneOutputs(const WaylandOptions& options, std::function<void()> ended)
+    : FOptions(options), FEnded(std::move(ended)) {
     // Linux keeps the choice on the command line: no Corvane.ini is read,
     // not even one lying beside the program.
     FEngine = std::make_unique<TCorvane>(&FEngineImage, false, TCorvane::SettingsSource::Caller);
@@ -83,10 +85,18 @@ void CorvaneOutputs::Start() {
     }
     if (FOptions.mode == WaylandOptions::Saver)
         platform::OnSaverInput([this](platform::InputKind kind) {
-            const SaverEndRule::Input input = kind == platform::InputKind::Key      ? SaverEndRule::Key
-                                              : kind == platform::InputKind::Button ? SaverEndRule::Button
-                                                                                    : SaverEndRule::Motion;
-            if (FEndRule.Ends(input)) Application->Terminate();
+            const SaverEndRule::Input input = kind == platform::InputKind::Key         ? SaverEndRule::Key
+                                              : kind == platform::InputKind::Button    ? SaverEndRule::Button
+                                              : kind == platform::InputKind::FocusLost ? SaverEndRule::FocusLost
+                                                                                       : SaverEndRule::Motion;
+            if (!FEndRule.Ends(input)) return;
+            if (!FEnded) {
+                Application->Terminate();
+                return;
+            }
+            // It may destroy this object: nothing of it is touched after.
+            const auto ended = FEnded;
+            ended();
         });
     // The outputs there now must take their surface, or the program ends with
     // the reason; one that comes later and cannot is reported, and the others go on.

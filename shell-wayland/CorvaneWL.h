@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,8 +38,9 @@ extern WaylandOptions Options;
 class CorvaneOutputs {
 public:
     // Creates the engine and the timer; the forms follow the outputs (or the
-    // one window is made) when Start is called.
-    explicit CorvaneOutputs(const WaylandOptions& options);
+    // one window is made) when Start is called. When input ends the saver,
+    // `ended` is called (it may destroy this object); without it the program ends.
+    explicit CorvaneOutputs(const WaylandOptions& options, std::function<void()> ended = nullptr);
     ~CorvaneOutputs();
     CorvaneOutputs(const CorvaneOutputs&) = delete;
     CorvaneOutputs& operator=(const CorvaneOutputs&) = delete;
@@ -57,4 +59,5 @@ private:
     TFormW* FWindow = nullptr;
     std::map<std::uint32_t, TFormW*> FOutputForms;
     SaverEndRule FEndRule;
+    std::function<void()> FEnded;
 };

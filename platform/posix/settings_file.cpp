@@ -159,6 +159,31 @@ bool RemoveFile(const std::string& path, std::string& error) {
     return false;
 }
 
+bool MakeFolders(const std::string& path, std::string& error) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                error = part + " is not a folder";
+                return false;
+            }
+        } else if (errno != ENOENT || (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)) {
+            error = SystemError("cannot make the folder", part);
+            return false;
+        }
+        if (end == std::string::npos) return true;
+    }
+}
+
+std::string RealPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
 Replacement ReplaceFileIfUnchanged(const std::string& path, bool existed, const std::string& expected,
                                    bool remove, const std::string& text, const FileOwner& owner,
                                    std::string& error) {

@@ -14,6 +14,7 @@
 
 #include "../posix/socket_loop.h"
 #include "hub.h"
+#include "idle_bus.h"
 
 namespace platform::wayland {
 
@@ -251,7 +252,7 @@ void ConnectionFailed() {
     // Anything else: the compositor has gone, and with it every output.
 }
 
-bool MustEnd() { return connectionEnded || platform::posix::Signalled(); }
-int ExitCode() { return protocolError ? 1 : 0; }
+bool MustEnd() { return connectionEnded || IdleBusLost() || platform::posix::Signalled(); }
+int ExitCode() { return protocolError || IdleBusLost() ? 1 : 0; }
 
 }  // namespace platform::wayland

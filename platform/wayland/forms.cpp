@@ -1,5 +1,6 @@
 // Form windows on Wayland: each form is one wl_surface, an xdg toplevel or a
-// layer surface over one output. Configures become the form's size in
+// layer surface over one output (a saver without a layer shell: a toplevel
+// fullscreen on its output). Configures become the form's size in
 // physical pixels (logical size times the surface's scale, fractional where
 // the compositor tells one), keys reach the form, and an invalidated image is
 // attached and committed with a frame callback, so the next frame waits until
@@ -87,9 +88,10 @@ int ScaleOf(const FormSurface* s) {
 }
 
 // The output a fullscreen window will fill, before the compositor says how
-// large: the one it is on, or, before it is on any (it has not been shown
-// yet), the first.
+// large: a saver's own; for a window the one it is on, or, before it is on
+// any (it has not been shown yet), the first.
 const OutputRecord* GuessedOutput(const FormSurface* s) {
+    if (s->plan.role != SurfaceRole::Window) return platform::wayland::FindOutput(s->plan.output);
     for (wl_output* output : s->entered)
         if (const OutputRecord* o = platform::wayland::FindOutput(output)) return o;
     return platform::wayland::FirstOutput();
@@ -189,7 +191,8 @@ void ConfigureWindow(FormSurface* s, int& w, int& h) {
         // even for a fullscreen window): the output's, or the window's own.
         w = s->logicalWidth > 0 ? s->logicalWidth : s->designedWidth;
         h = s->logicalHeight > 0 ? s->logicalHeight : s->designedHeight;
-        if (s->plan.fullscreen && !s->configured) platform::wayland::OutputLogicalSize(GuessedOutput(s), w, h);
+        const bool fullscreen = s->plan.fullscreen || s->plan.role != SurfaceRole::Window;
+        if (fullscreen && !s->configured) platform::wayland::OutputLogicalSize(GuessedOutput(s), w, h);
     }
     s->logicalWidth = w;
     s->logicalHeight = h;
@@ -207,8 +210,7 @@ const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
 
 void MakeLayerSurface(FormSurface* s) {
     if (!Wl().layerShell)
-        throw Exception("the compositor offers no layer shell (zwlr_layer_shell_v1): the saver and background "
-                        "modes need it; --window works without");
+        throw Exception("the compositor offers no layer shell (zwlr_layer_shell_v1): the background mode needs it");
     const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
     if (!o) throw Exception("the output is gone");
     const bool saver = s->plan.role == SurfaceRole::Saver;
@@ -235,7 +237,7 @@ void MakeLayerSurface(FormSurface* s) {
 
 void MakeToplevel(FormSurface* s, const String& title) {
     if (!Wl().wmBase) throw Exception("the compositor offers no xdg-shell (xdg_wm_base) for a window");
-    if (!s->plan.fullscreen && platform::wayland::NeedsClientDecorations()) {
+    if (s->plan.role == SurfaceRole::Window && !s->plan.fullscreen && platform::wayland::NeedsClientDecorations()) {
         s->clientFrame = platform::wayland::DecorateWindow(
             s->surface, title, {[s](int& w, int& h) { ConfigureWindow(s, w, h); }, [s] { FormWindows::Closed(s); }});
         return;
@@ -246,6 +248,14 @@ void MakeToplevel(FormSurface* s, const String& title) {
     xdg_toplevel_add_listener(s->toplevel, &kToplevelListener, s);
     xdg_toplevel_set_title(s->toplevel, title.c_str());
     xdg_toplevel_set_app_id(s->toplevel, "corvane");
+    if (s->plan.role != SurfaceRole::Window) {
+        // A saver where there is no layer shell (GNOME): fullscreen on its
+        // output, where the compositor gives it the keyboard as to any new window.
+        const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
+        if (!o) throw Exception("the output is gone");
+        xdg_toplevel_set_fullscreen(s->toplevel, o->output);
+        return;
+    }
     if (s->plan.fullscreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
     else s->decoration = platform::wayland::AskServerDecorations(s->toplevel);
 }
@@ -288,7 +298,9 @@ void TForm::CreateHandle() {
         if (s->configured) FormWindows::Apply(s);
     });
     try {
-        if (s->plan.role == SurfaceRole::Window) MakeToplevel(s, FCaption);
+        const bool toplevel = s->plan.role == SurfaceRole::Window ||
+                              (s->plan.role == SurfaceRole::Saver && !Wl().layerShell);
+        if (toplevel) MakeToplevel(s, FCaption);
         else MakeLayerSurface(s);
     } catch (...) {
         DestroySurface(s);

@@ -63,10 +63,15 @@ bool OutputLogicalSize(const OutputRecord* output, int& width, int& height);
 void ConnectionFailed();
 bool MustEnd();
 
-// input.cpp: the seat's keyboard and pointer.
+// input.cpp: the seat's keyboard and pointer. Saver input is queued while
+// events are dispatched and handed to the program by DeliverSaverInput.
 void BindSeat(wl_seat* seat);
 void ForgetSurfaceFocus(const wl_surface* surface);
 void SaverInput(InputKind kind);
+void DeliverSaverInput();
+
+// idle_watch.cpp: the idle time's firing, handed over after dispatch.
+void DeliverIdle();
 
 // forms.cpp: surfaces.
 TForm* FormOfSurface(const wl_surface* surface);

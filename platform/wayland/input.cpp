@@ -7,6 +7,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <functional>
+#include <vector>
 
 #include "hub.h"
 
@@ -22,6 +23,10 @@ xkb_state* keyState = nullptr;
 const wl_surface* keyFocus = nullptr;
 const wl_surface* pointerFocus = nullptr;
 std::function<void(InputKind)> saverInput;
+std::vector<InputKind> queuedInput;
+// The keyboard left a saver's surface; unless it entered another saver's in
+// the same dispatch, keys now go elsewhere.
+bool saverFocusLeft = false;
 
 // Virtual keys as the portable layer knows them: letters as capitals,
 // digits as themselves, Escape 0x1B; other keys by their keysym's low 16 bits.
@@ -68,6 +73,7 @@ void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
 
 void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) { keyFocus = surface; }
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
+    if (surface && SurfaceTakesInput(surface)) saverFocusLeft = true;
     if (keyFocus == surface) keyFocus = nullptr;
 }
 
@@ -149,8 +155,18 @@ const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
 void BindSeat(wl_seat* seat) { wl_seat_add_listener(seat, &kSeatListener, nullptr); }
 
 
-void SaverInput(InputKind kind) {
-    if (saverInput) saverInput(kind);
+void SaverInput(InputKind kind) { queuedInput.push_back(kind); }
+
+void DeliverSaverInput() {
+    if (saverFocusLeft && !(keyFocus && SurfaceTakesInput(keyFocus))) queuedInput.push_back(InputKind::FocusLost);
+    saverFocusLeft = false;
+    std::vector<InputKind> kinds;
+    kinds.swap(queuedInput);
+    for (InputKind kind : kinds) {
+        // The handler may end the saver and replace itself: a copy runs.
+        const auto handler = saverInput;
+        if (handler) handler(kind);
+    }
 }
 
 void OnSaverInput(std::function<void(InputKind)> handler) { saverInput = std::move(handler); }

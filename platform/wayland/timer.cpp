@@ -10,6 +10,7 @@
 #include "../common/backend.h"
 #include "../posix/socket_loop.h"
 #include "hub.h"
+#include "idle_bus.h"
 
 using platform::posix::Clock;
 
@@ -20,6 +21,10 @@ using platform::wayland::Wl;
 void DispatchPending() {
     wl_display* d = Wl().display;
     if (d && wl_display_dispatch_pending(d) < 0) platform::wayland::ConnectionFailed();
+    platform::wayland::ProcessIdleBus();
+    // What the program hears of, outside libwayland's dispatch.
+    platform::wayland::DeliverSaverInput();
+    platform::wayland::DeliverIdle();
 }
 
 // Requests that the socket could not take yet (EAGAIN): the next wait
@@ -68,7 +73,7 @@ void HandleMessage() {
 
     const Clock::time_point wake = platform::wayland::AnySurfaceWantsFrame() ? platform::posix::NextTimerDue()
                                                                               : Clock::time_point::max();
-    if (platform::posix::WaitForInput(wl_display_get_fd(d), wake, flushPending)) {
+    if (platform::posix::WaitForInput(platform::wayland::LoopDescriptor(wl_display_get_fd(d)), wake, flushPending)) {
         if (wl_display_read_events(d) < 0) platform::wayland::ConnectionFailed();
     } else {
         wl_display_cancel_read(d);

@@ -39,9 +39,10 @@ class Sway:
     """Headless sway (pixman renderer) in a runtime folder of its own, run as
     nobody when we are root (sway refuses root), with `outputs` named
     HEADLESS-1, HEADLESS-2, ... and, unless told otherwise, a virtual keyboard
-    (wtype) and pointer (our holder) on its seat before any client comes."""
+    (wtype) and pointer (our holder) on its seat before any client comes;
+    `config_lines` added to its config, `path` its PATH (for what it execs)."""
 
-    def __init__(self, outputs, pointer_holder, holders=True):
+    def __init__(self, outputs, pointer_holder, holders=True, config_lines=(), path=None):
         self.outputs = {"HEADLESS-%d" % (i + 1): o for i, o in enumerate(outputs)}
         self.dir = tempfile.mkdtemp(prefix="corvane-sway-")
         os.chmod(self.dir, 0o755)
@@ -56,7 +57,9 @@ class Sway:
                     "focus_follows_mouse no\n")
             for name, output in self.outputs.items():
                 f.write(output.config(name) + "\n")
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
+            for line in config_lines:
+                f.write(line + "\n")
+        env = {"PATH": path or "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
                "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
                "WLR_HEADLESS_OUTPUTS": str(len(outputs))}
         # Killed with the test, should the test itself be killed.
@@ -231,8 +234,8 @@ class Sway:
 
 
 @contextmanager
-def session(outputs, pointer_holder, holders=True):
-    sway = Sway(outputs, pointer_holder, holders)
+def session(outputs, pointer_holder, holders=True, **options):
+    sway = Sway(outputs, pointer_holder, holders, **options)
     try:
         yield sway
     finally:
@@ -263,13 +266,15 @@ def settle(pid, seconds=0.8):
     xs.wait_until(lambda: xs.process_age(pid) > seconds, 10)
 
 
-def same_frame_everywhere(sway, program, frames, rotation, names, attempts=3):
+def same_frame_everywhere(sway, program, frames, rotation, names, attempts=3, newest=None):
     """None when every output in `names` shows a frame of the engine, word for
     word at the output's physical size, and all the same frame; else what is
     wrong. Once the program has drawn, it is held while the outputs are shot;
     a try that went wrong is made again after a pause (shots caught across one
     tick's commits, a machine too loaded to let it answer the pointer), a
-    lasting difference is a fault."""
+    lasting difference is a fault. `newest` (a function of no argument) gives
+    the highest frame the program can show now, where its age does not (a
+    saver shown long after the program started)."""
     if not sway.wait_drawn(names):
         if program.proc.poll() is not None:
             return "the program ended with code %d before it had drawn" % program.proc.returncode
@@ -278,15 +283,15 @@ def same_frame_everywhere(sway, program, frames, rotation, names, attempts=3):
     for attempt in range(attempts):
         if attempt:
             time.sleep(0.5)
-        problem = shown_frames(sway, program, frames, rotation, names)
+        problem = shown_frames(sway, program, frames, rotation, names, newest)
         if problem is None:
             return None
     return problem
 
 
-def shown_frames(sway, program, frames, rotation, names):
+def shown_frames(sway, program, frames, rotation, names, newest=None):
     with held(program.pid):
-        newest = xs.newest_frame(program.pid)
+        newest = newest() if newest else xs.newest_frame(program.pid)
         shots = {name: sway.screenshot(name) for name in names}
     shown = {}
     for name, shot in shots.items():

@@ -41,8 +41,11 @@ void PlanSurface(TForm* form, const SurfacePlan& plan);
 // while some surface wants a frame.
 bool WantsFrame(TForm* form);
 
-// Input on a saver surface: a key or button pressed, or the pointer moved.
-enum class InputKind { Key, Button, Motion };
+// Input on a saver surface: a key or button pressed, or the pointer moved;
+// or the keyboard taken from every saver surface (a window opened over it), so
+// that keys would go, unseen, elsewhere. Handed over after the window system's
+// events are dispatched: the handler may take the surfaces down.
+enum class InputKind { Key, Button, Motion, FocusLost };
 void OnSaverInput(std::function<void(InputKind)> handler);
 
 }  // namespace platform

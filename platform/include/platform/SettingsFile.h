@@ -43,6 +43,15 @@ bool WriteFileReplacing(const std::string& path, const std::string& text, const 
 // Removes the file at `path`; false, with one line in `error`, when it cannot.
 bool RemoveFile(const std::string& path, std::string& error);
 
+// Makes the folder `path` and those above it that are missing (mode 0700, as
+// the user's configuration folders are made); false, with one line in
+// `error`, when one cannot be made or something else is in the way.
+bool MakeFolders(const std::string& path, std::string& error);
+
+// The absolute path without symbolic links of an existing `path`; empty when
+// it cannot be resolved.
+std::string RealPath(const std::string& path);
+
 enum class Replacement {
     Done,
     Changed,  // another writer changed the file since it was read: it is left as that writer left it

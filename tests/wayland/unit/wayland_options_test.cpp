@@ -1,5 +1,6 @@
-// corvane-wayland's options (the mode, its refinements, rotation, --help and
-// the one-line errors) and the input that ends its saver.
+// corvane-wayland's options (the mode, its refinements, rotation, the idle
+// watch and its autostart entry, --help and the one-line errors) and the
+// input that ends its saver.
 #include <gtest/gtest.h>
 
 #include "SaverEndRule.h"
@@ -16,7 +17,14 @@ struct Case {
     bool rotation;
     bool help;
     const char* errorPart;  // for a failure: a part of its message
+    unsigned idleSeconds = 0;
+    WaylandOptions::Setup setup = WaylandOptions::NoSetup;
 };
+
+constexpr auto kIdle = WaylandOptions::Idle;
+constexpr auto kSaver = WaylandOptions::Saver;
+constexpr auto kInstall = WaylandOptions::InstallAutostart;
+constexpr auto kUninstall = WaylandOptions::UninstallAutostart;
 
 const Case kCases[] = {
     {{}, true, WaylandOptions::Saver, false, "", true, false, ""},
@@ -44,6 +52,26 @@ const Case kCases[] = {
     {{"--window", "--output", "X"}, false, WaylandOptions::Saver, false, "", true, false, "--output goes"},
     // An error wins over --help: the line tells what is wrong.
     {{"--help", "--bogus"}, false, WaylandOptions::Saver, false, "", true, false, "unknown option"},
+    // The idle watch and its autostart entry.
+    {{"--idle", "300"}, true, kIdle, false, "", true, false, "", 300},
+    {{"--idle=1", "--no-rotation"}, true, kIdle, false, "", false, false, "", 1},
+    {{"--idle", "86400"}, true, kIdle, false, "", true, false, "", 86400},
+    {{"--idle", "86401"}, false, kSaver, false, "", true, false, "from 1 to 86400, not \"86401\""},
+    {{"--idle", "0"}, false, kSaver, false, "", true, false, "from 1 to 86400"},
+    {{"--idle", "-5"}, false, kSaver, false, "", true, false, "not \"-5\""},
+    {{"--idle", "5s"}, false, kSaver, false, "", true, false, "not \"5s\""},
+    {{"--idle", "99999999999999999999"}, false, kSaver, false, "", true, false, "from 1 to 86400"},
+    {{"--idle="}, false, kSaver, false, "", true, false, "not \"\""},
+    {{"--idle"}, false, kSaver, false, "", true, false, "needs a number of seconds"},
+    {{"--idle", "5", "--window"}, false, kSaver, false, "", true, false, "--idle and --window exclude"},
+    {{"--background", "--idle", "5"}, false, kSaver, false, "", true, false, "--idle and --background exclude"},
+    {{"--install-autostart"}, true, kSaver, false, "", true, false, "", 300, kInstall},
+    {{"--install-autostart", "--idle", "60", "--no-rotation"}, true, kIdle, false, "", false, false, "", 60, kInstall},
+    {{"--install-autostart", "--window"}, false, kSaver, false, "", true, false, "takes --idle and --no-rotation only"},
+    {{"--uninstall-autostart"}, true, kSaver, false, "", true, false, "", 0, kUninstall},
+    {{"--uninstall-autostart", "--idle", "5"}, false, kSaver, false, "", true, false, "--uninstall-autostart takes no"},
+    {{"--install-autostart", "--uninstall-autostart"}, false, kSaver, false, "", true, false, "exclude each other"},
+    {{"--install-autostart=yes"}, false, kSaver, false, "", true, false, "takes no value"},
 };
 
 TEST(WaylandOptions, ParseEveryCase) {
@@ -65,12 +93,15 @@ TEST(WaylandOptions, ParseEveryCase) {
         EXPECT_EQ(options.output, c.output);
         EXPECT_EQ(options.rotation, c.rotation);
         EXPECT_EQ(options.help, c.help);
+        EXPECT_EQ(options.idleSeconds, c.idleSeconds);
+        EXPECT_EQ(options.setup, c.setup);
     }
 }
 
 TEST(WaylandOptions, UsageNamesEveryOption) {
     const String usage = WaylandUsage();
-    for (const char* option : {"--window", "--fullscreen", "--background", "--output NAME", "--no-rotation", "--help"})
+    for (const char* option : {"--window", "--fullscreen", "--background", "--output NAME", "--idle SECONDS",
+                               "--install-autostart", "--uninstall-autostart", "--no-rotation", "--help"})
         EXPECT_NE(usage.find(option), String::npos) << option;
 }
 
@@ -95,6 +126,7 @@ TEST(SaverEndRule, KeysAndButtonsAtOnceMotionAtItsTwelfthEvent) {
         {"twelve motions", twelveMotions, 11},
         {"a key after motions", motionsThenKey, 11},
         {"a button after two motions", {I::Motion, I::Motion, I::Button}, 2},
+        {"the keyboard taken by another window", {I::Motion, I::FocusLost}, 1},
     };
     for (const Case& c : cases) {
         SaverEndRule rule;

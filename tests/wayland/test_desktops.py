@@ -1,0 +1,277 @@
+# corvane-wayland's idle watch as the README starts it, on headless KWin 5.27
+# (KDE Plasma), GNOME Shell 43 and sway 1.7: the saver appears by itself on
+# every output after the idle time, the same frame word for word, input ends
+# it and it comes back at the next idle time; a window that inhibits idling
+# keeps it away (KWin, sway; GNOME's compositor has no Wayland inhibitor);
+# waiting, the watch never wakes. On KWin a window that takes
+# the keyboard ends the saver (no key goes unseen behind it); on GNOME (no
+# layer shell) the saver is a fullscreen window on each of two monitors.
+# Usage: test_desktops.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER FAKE_INPUT IDLE_INHIBITOR
+import os
+import re
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import desktops
+import waysession as ws
+from waysession import xs
+
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+IDLE = 5  # seconds, for the README's 300
+APPEAR_TIMEOUT = IDLE + 20
+
+
+def readme_line(pattern):
+    """The README's line (in a code block) that matches `pattern`, with the
+    idle time the tests use and the pattern kept from turning (a frame without
+    rotation is named at once from a few pixels)."""
+    with open(README) as f:
+        for line in f:
+            if re.fullmatch(pattern, line.strip()):
+                return line.strip().replace("--idle 300", "--idle %d --no-rotation" % IDLE)
+    raise SystemExit("the README has no line like %r" % pattern)
+
+
+def program_argv(line, exe):
+    """The line's words, the program found where the build put it (as once installed, on PATH)."""
+    words = shlex.split(line)
+    return [exe if w == "corvane-wayland" else w for w in words]
+
+
+def idle_watch_from_autostart(desk, exe, home):
+    """Runs the README's GNOME and KDE Plasma line, then the entry it wrote,
+    as the session would. (Program, None) or (None, what is wrong)."""
+    line = readme_line(r"corvane-wayland --install-autostart --idle 300")
+    code, out, err = xs.run(desktops.as_user(program_argv(line, exe)), desk.env(HOME=home), timeout=20)
+    entry = os.path.join(home, ".config", "autostart", "corvane-wayland.desktop")
+    if code != 0 or not os.path.exists(entry):
+        return None, "%r: exit %s, %r" % (line, code, (out + err).strip()[:200])
+    with open(entry) as f:
+        execs = [l[len("Exec="):] for l in f.read().splitlines() if l.startswith("Exec=")]
+    argv = shlex.split(execs[0]) if execs else []
+    if not argv or argv[0] != os.path.realpath(exe):
+        return None, "the autostart entry runs %r" % execs
+    return xs.Program(desktops.as_user(argv), desk.env(HOME=home)), None
+
+
+def check_cycle(desk, program, frames, started, cycles=2):
+    """The saver appears after the idle time (counted from `started`) on every
+    output, exact and the same frame; a key ends it (the desktop is seen
+    again, the watch runs on); and again at the next idle time."""
+    names = list(desk.outputs)
+    for cycle in range(cycles):
+        what = "idle time %d" % (cycle + 1)
+        if not desk.wait_drawn(names, APPEAR_TIMEOUT):
+            return ["%s: no saver on %s within %d s (program %s)" % (what, ", ".join(names), APPEAR_TIMEOUT,
+                                                                    program.proc.poll())]
+        seen = time.monotonic()
+        if seen - started < IDLE - 0.5:
+            return ["%s: the saver came after %.1f s, before the idle time" % (what, seen - started)]
+        desk.nudge()  # the pointer enters the saver, which hides it
+        problem = ws.same_frame_everywhere(desk, program, frames, "off", names,
+                                           newest=lambda: int((time.monotonic() - seen + 1.5) / xs.FRAME_PERIOD) + 2)
+        if problem:
+            return ["%s: %s" % (what, problem)]
+        desk.key()
+        # Gone well before the next idle time could bring it back.
+        if not desk.wait_desktop(names, IDLE - 1):
+            return ["%s: a key did not end the saver" % what]
+        started = time.monotonic()
+        if not xs.alive(program.pid):
+            return ["%s: the idle watch ended with the saver" % what]
+    return []
+
+
+def check_no_wakeups(desk, exe):
+    """Waiting for its idle time, the watch sleeps: no context switch in 5 s."""
+    program = xs.Program(desktops.as_user([exe, "--idle", "600"]), desk.env())
+    def switches():
+        with open("/proc/%d/status" % program.pid) as f:
+            return sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
+    try:
+        ws.settle(program.pid, 1.5)
+        before = switches()
+        time.sleep(5)
+        woke = switches() - before
+        os.kill(program.pid, signal.SIGTERM)
+        problems = xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
+    finally:
+        if program.proc.poll() is None:
+            program.proc.kill()
+            program.end(5)
+    return problems + ([] if woke == 0 else ["waiting, the idle watch woke %d times in 5 s" % woke])
+
+
+def check_inhibitor(desk, exe, inhibitor, home):
+    """While a window inhibits idling the saver stays away; once it is gone the saver comes."""
+    holder = subprocess.Popen(desktops.as_user([inhibitor]), env=desk.env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    try:
+        if holder.stdout.readline().strip() != "inhibiting":
+            return ["the idle inhibitor did not start: %s" % holder.stderr.read()[:300]]
+        program = xs.Program(desktops.as_user([exe, "--idle", str(IDLE)]), desk.env(HOME=home))
+        try:
+            time.sleep(2 * IDLE + 2)
+            if desk.wait_drawn(list(desk.outputs), 0):
+                return ["the saver came while a window inhibited idling"]
+            xs.end_process(holder)
+            if not desk.wait_drawn(list(desk.outputs), APPEAR_TIMEOUT):
+                return ["no saver within %d s once the inhibiting window was gone" % APPEAR_TIMEOUT]
+            os.kill(program.pid, signal.SIGTERM)
+            return xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
+        finally:
+            if program.proc.poll() is None:
+                program.proc.kill()
+                program.end(5)
+    finally:
+        xs.end_process(holder)
+
+
+def idle_watch_checks(desk, exe, frames, inhibitor=None):
+    problems = []
+    home = desk.home
+    # Idle time counts from the last input (GNOME's since the bench's own set-up).
+    desk.move(1, 1)
+    started = time.monotonic()
+    program, problem = idle_watch_from_autostart(desk, exe, home)
+    if problem:
+        return [problem]
+    try:
+        problems += check_cycle(desk, program, frames, started)
+        os.kill(program.pid, signal.SIGTERM)
+        problems += xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
+    finally:
+        if program.proc.poll() is None:
+            program.proc.kill()
+            program.end(5)
+    problems += check_no_wakeups(desk, exe)
+    return problems + (check_inhibitor(desk, exe, inhibitor, home) if inhibitor else [])
+
+
+def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
+    desk = desktops.KWin(fake_input=fake_input)
+    try:
+        problems = idle_watch_checks(desk, program_exe, frames, inhibitor)
+        # A window opened over the saver takes the keyboard: the saver ends.
+        saver = xs.Program(desktops.as_user([program_exe]), desk.env())
+        if not desk.wait_drawn(list(desk.outputs), 20):
+            return problems + ["the saver did not draw"]
+        window = subprocess.Popen(desktops.as_user([program_exe, "--window"]), env=desk.env(),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            problems += xs.ended_cleanly(saver, ws.END_TIMEOUT + 2, "a window took the keyboard from the saver")
+        finally:
+            xs.end_process(window)
+            if saver.proc.poll() is None:
+                saver.proc.kill()
+                saver.end(5)
+        return problems
+    finally:
+        desk.stop()
+
+
+def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
+    desk = desktops.GnomeShell()
+    try:
+        # Mutter offers no Wayland idle inhibitor; GNOME's inhibition is the
+        # session manager's, which this bench (no gnome-session) does not run.
+        return idle_watch_checks(desk, program_exe, frames)
+    finally:
+        desk.stop()
+
+
+class SwayDesk(ws.Sway):
+    """sway with what the desktop checks ask of a bench: a home folder of
+    nobody's, the desktop seen again, and keys as on the others."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.home = os.path.join(self.dir, "home")
+        os.mkdir(self.home)
+        if os.geteuid() == 0:
+            os.chown(self.home, xs.NOBODY, xs.NOBODY)
+
+    def env(self, **extra):
+        if hasattr(self, "home"):
+            extra.setdefault("HOME", self.home)
+        return super().env(**extra)
+
+    def wait_desktop(self, names, timeout):
+        """Waits until a small square of each output shows sway's grey again."""
+        def grey(name):
+            o = self.outputs[name]
+            region = "%d,%d 8x8" % (o.x + o.width // o.scale // 3, o.y + o.height // o.scale // 3)
+            data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
+                                  timeout=30, check=True).stdout
+            return set(xs.ppm(data)[2]) == {0x3f}
+        return xs.wait_until(lambda: all(grey(n) for n in names), timeout, 0.1)
+
+    def key(self, name="space"):
+        super().key(name)
+
+
+def check_sway(program_exe, frames, holder, fake_input, inhibitor):
+    exe_dir = os.path.dirname(os.path.realpath(program_exe))
+    two = [ws.Output(1280, 800), ws.Output(1024, 768, 1280, 0)]
+    problems = []
+    # The README's sway line, in sway's own config.
+    line = readme_line(r"exec corvane-wayland --idle 300")
+    desk = SwayDesk(two, holder, config_lines=[line], path=exe_dir + ":/usr/bin:/bin")
+    try:
+        watches = xs.wait_until(lambda: desk.clients_running(program_exe), 10, 0.1)
+        if not watches:
+            return ["sway did not run %r" % line]
+        program = xs.Program(["true"], {})  # a stand-in: the watch is sway's child
+        program.pid = watches[0]
+        problems += check_cycle(desk, program, frames, time.monotonic() - xs.process_age(program.pid))
+        problems += check_inhibitor(desk, program_exe, inhibitor, desk.home)
+    finally:
+        desk.stop()
+    # The Hyprland and labwc lines, run as those compositors run them (sh).
+    for pattern, how in ((r"exec-once = corvane-wayland --idle 300", "hyprland"),
+                         (r"corvane-wayland --idle 300 &", "labwc")):
+        line = readme_line(pattern)
+        command = line.split("=", 1)[1].strip() if how == "hyprland" else line
+        with ws.session([ws.Output(1280, 800)], holder) as sway:
+            env = sway.env(PATH=exe_dir + ":/usr/bin:/bin")
+            shell = subprocess.Popen(desktops.as_user(["sh", "-c", command]), env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                if not sway.wait_drawn(list(sway.outputs), APPEAR_TIMEOUT):
+                    problems.append("%s's line %r: no saver within %d s" % (how, line, APPEAR_TIMEOUT))
+            finally:
+                for pid in sway.clients_running(program_exe):
+                    os.kill(pid, signal.SIGTERM)
+                xs.end_process(shell)
+    return problems
+
+
+def main():
+    program_exe, frame_exe, holder, fake_input, inhibitor = sys.argv[1:6]
+    frames = xs.Frames(frame_exe)
+    wanted = sys.argv[6:] or ["kwin", "gnome", "sway"]
+    checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver",
+               "kwin", check_kwin),
+              ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors", "gnome",
+               check_gnome),
+              ("sway: the idle watch from the sway config; inhibited; the Hyprland and labwc lines", "sway",
+               check_sway)]
+    results = []
+    try:
+        for name, key, check in checks:
+            if key in wanted:
+                started = time.monotonic()
+                problems = check(program_exe, frames, holder, fake_input, inhibitor)
+                print("(%s took %.0f s)" % (key, time.monotonic() - started))
+                results.append((name, "; ".join(problems)))
+    finally:
+        frames.remove()
+    return xs.report(results)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
