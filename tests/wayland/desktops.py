@@ -122,12 +122,7 @@ class Desktop:
         return xs.wait_until(lambda: all(self.shows_desktop(name) for name in names), timeout, 0.1)
 
     def clients_running(self, exe):
-        def ours(pid):
-            try:
-                return xs.environ_of(pid).get(b"XDG_RUNTIME_DIR") == self.runtime.encode()
-            except OSError:
-                return False
-        return [pid for pid in xs.processes_of(os.path.realpath(exe)) if ours(pid)]
+        return ws.clients_running(self.runtime, exe)
 
     def nudge(self):
         self.move(1, 1)

@@ -24,6 +24,18 @@ END_TIMEOUT = 3.0  # for the program to end after its cue, with room for a loade
 EMPTY = (bytes((0x3f, 0x3f, 0x3f)), bytes(3))
 
 
+def clients_running(runtime, exe):
+    """PIDs of the live processes of `exe` that were started for the
+    compositor whose runtime folder is `runtime` (whoever started them: an
+    idle daemon's commands are orphans)."""
+    def ours(pid):
+        try:
+            return xs.environ_of(pid).get(b"XDG_RUNTIME_DIR") == runtime.encode()
+        except OSError:
+            return False
+    return [pid for pid in xs.processes_of(os.path.realpath(exe)) if ours(pid)]
+
+
 class Output:
     """One headless output: its mode (physical pixels), position and scale."""
 
@@ -120,14 +132,7 @@ class Sway:
         return env
 
     def clients_running(self, exe):
-        """PIDs of the live processes of `exe` that were started for this
-        compositor (whoever started them: swayidle's commands are orphans)."""
-        def ours(pid):
-            try:
-                return xs.environ_of(pid).get(b"XDG_RUNTIME_DIR") == self.runtime.encode()
-            except OSError:
-                return False
-        return [pid for pid in xs.processes_of(os.path.realpath(exe)) if ours(pid)]
+        return clients_running(self.runtime, exe)
 
     def log_text(self):
         with open(self.log.name) as f:
