@@ -53,7 +53,10 @@ cmake --preset native -B "$builds/native" -DCORVANE_BUILD_TESTS=OFF -DCORVANE_X1
 # What the Linux packages carry: the programs (corvane-wayland where the
 # build makes it) and the package's documents.
 targets=(corvane corvane_deb_doc)
-if cmake --build "$builds/native" --target help | grep -q '^[^ ]*corvane-wayland:'; then
+# (The list is read whole first: grep -q stops reading at its match, and the
+# list's writer, cut off, would fail the pipeline under pipefail.)
+build_targets=$(cmake --build "$builds/native" --target help)
+if grep -q '^[^ ]*corvane-wayland:' <<<"$build_targets"; then
   targets+=(corvane-wayland corvane_wayland_man)
 fi
 cmake --build "$builds/native" -j "$jobs" --target "${targets[@]}"
