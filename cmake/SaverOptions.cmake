@@ -130,7 +130,7 @@ foreach(p RANGE ${last_program})
   corvane_help_lines("${options_table}" programs ${program} usage)
   corvane_help_line("")
 
-  set(specs "")
+  set(rows "")
   set(man "")
   foreach(i RANGE ${last_option})
     string(JSON programs GET "${options_table}" options ${i} programs)
@@ -166,7 +166,7 @@ foreach(p RANGE ${last_program})
       else()
         set(c_empty false)
       endif()
-      string(APPEND specs "    {${id}, ${c_name}, ${c_short}, ${c_needs}, ${c_empty}},\n")
+      string(APPEND rows "    {${id}, ${c_name}, ${c_short}, ${c_needs}, ${c_empty}},\n")
       set(label "--${name}")
       if(value)
         string(APPEND label " ${value}")
@@ -226,8 +226,8 @@ foreach(p RANGE ${last_program})
   corvane_help_line("")
   corvane_help_lines("${options_table}" programs ${program} notes)
   string(APPEND header "
-inline constexpr OptionSpec k${program_id}[] = {
-${specs}};
+inline constexpr OptionRow k${program_id}[] = {
+${rows}};
 inline constexpr OptionDashes k${program_id}Dashes = ${dashes};
 inline constexpr char k${program_id}Help[] =${help_text};
 ")

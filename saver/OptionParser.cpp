@@ -5,17 +5,17 @@
 namespace {
 
 // The option with this long name (where `byLong`) or short name (where `byShort`).
-const OptionSpec* Find(const OptionSpec* specs, std::size_t count, const String& name, bool byLong, bool byShort) {
+const OptionRow* Find(const OptionRow* rows, std::size_t count, const String& name, bool byLong, bool byShort) {
     for (std::size_t i = 0; i < count; ++i) {
-        if ((byLong && name == specs[i].name) || (byShort && specs[i].shortName && name == specs[i].shortName))
-            return &specs[i];
+        if ((byLong && name == rows[i].name) || (byShort && rows[i].shortName && name == rows[i].shortName))
+            return &rows[i];
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool ReadOptions(const std::vector<String>& args, const OptionSpec* specs, std::size_t count, OptionDashes dashes,
+bool ReadOptions(const std::vector<String>& args, const OptionRow* rows, std::size_t count, OptionDashes dashes,
                  const OptionTaker& take, String& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const String& arg = args[i];
@@ -25,12 +25,12 @@ bool ReadOptions(const std::vector<String>& args, const OptionSpec* specs, std::
         }
         const bool twoDashes = arg[1] == '-';
         String name = arg.substr(twoDashes ? 2 : 1);
-        const OptionSpec* spec = nullptr;
+        const OptionRow* option = nullptr;
         String written = arg;  // the option as given, without its "=value"
         String value;
         bool hasInline = false;
         if (dashes == OptionDashes::LongTwoShortOne && !twoDashes) {
-            spec = Find(specs, count, name, false, true);  // a short name alone: "-h"
+            option = Find(rows, count, name, false, true);  // a short name alone: "-h"
         } else {
             const auto eq = name.find('=');
             hasInline = eq != String::npos;
@@ -39,25 +39,25 @@ bool ReadOptions(const std::vector<String>& args, const OptionSpec* specs, std::
                 name.erase(eq);
                 written.erase(written.size() - value.size() - 1);
             }
-            spec = Find(specs, count, name, true, dashes == OptionDashes::OneOrTwo);
-            if (hasInline && !(spec && spec->needs)) {
+            option = Find(rows, count, name, true, dashes == OptionDashes::OneOrTwo);
+            if (hasInline && !(option && option->needs)) {
                 error = "option \"" + arg + "\" takes no value (see --help)";
                 return false;
             }
         }
-        if (!spec) {
+        if (!option) {
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;
         }
-        if (spec->needs) {
+        if (option->needs) {
             const bool given = hasInline || i + 1 < args.size();  // inline, or the next argument
             if (given && !hasInline) value = args[++i];
-            if (!given || (spec->emptyIsMissing && value.empty())) {
-                error = "option \"" + written + "\" needs " + spec->needs + " (see --help)";
+            if (!given || (option->emptyIsMissing && value.empty())) {
+                error = "option \"" + written + "\" needs " + option->needs + " (see --help)";
                 return false;
             }
         }
-        if (!take(spec->id, value, error)) return false;
+        if (!take(option->id, value, error)) return false;
     }
     return true;
 }

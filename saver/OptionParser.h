@@ -10,7 +10,7 @@
 #include "platform/SysUtils.h"
 
 // One option as a program's table describes it.
-struct OptionSpec {
+struct OptionRow {
     int id;                 // the program's number for it
     const char* name;       // after the dashes: "window-id"
     const char* shortName;  // a second, one-letter name ("h"), or nullptr
@@ -31,11 +31,11 @@ using OptionTaker = std::function<bool(int id, const String& value, String& erro
 // Reads every argument. False, with a one-line message in `error`, for an
 // argument that is no option, an unknown option, a value given to an option
 // that takes none, a missing value, or when `take` refuses one.
-bool ReadOptions(const std::vector<String>& args, const OptionSpec* specs, std::size_t count, OptionDashes dashes,
+bool ReadOptions(const std::vector<String>& args, const OptionRow* rows, std::size_t count, OptionDashes dashes,
                  const OptionTaker& take, String& error);
 
 template <std::size_t N>
-bool ReadOptions(const std::vector<String>& args, const OptionSpec (&specs)[N], OptionDashes dashes,
+bool ReadOptions(const std::vector<String>& args, const OptionRow (&rows)[N], OptionDashes dashes,
                  const OptionTaker& take, String& error) {
-    return ReadOptions(args, specs, N, dashes, take, error);
+    return ReadOptions(args, rows, N, dashes, take, error);
 }
