@@ -38,7 +38,7 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends from the libraries the programs link (libx11-6, libxext6, libwayland-client0,
-# libxkbcommon0, libc6, libstdc++6, libgcc-s1).
+# libxkbcommon0, libdecor-0-0, libsystemd0, libc6, libstdc++6, libgcc-s1).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xscreensaver")
 

@@ -29,7 +29,7 @@ FILES = [
 WAYLAND_FILES = ["./usr/bin/corvane-wayland", "./usr/share/man/man1/corvane-wayland.1.gz"]
 # The libraries the programs link, by package.
 DEPENDS = {"libc6", "libgcc-s1", "libstdc++6", "libx11-6", "libxext6"}
-WAYLAND_DEPENDS = {"libwayland-client0", "libxkbcommon0"}
+WAYLAND_DEPENDS = {"libdecor-0-0", "libsystemd0", "libwayland-client0", "libxkbcommon0"}
 
 
 def dpkg_deb(*args):
