@@ -8,7 +8,6 @@
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 import waysession as ws
@@ -29,17 +28,8 @@ class Labwc(ws.Sway):
         # An empty configuration folder: labwc's defaults, no user's files.
         config = os.path.join(self.dir, "config")
         os.mkdir(config)
-        self.log = open(os.path.join(self.dir, "labwc.log"), "w")
-        self.proc = subprocess.Popen(as_user + ["labwc", "--config-dir", config],
-                                     env=ws.wlroots_env(self.dir, self.runtime, len(outputs)),
-                                     stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
-        self.holders = []
-        try:
-            self._wait_ready()
-            self._hold_devices(pointer_holder)
-        except BaseException:
-            self.stop()
-            raise
+        self._start("labwc", as_user + ["labwc", "--config-dir", config],
+                    ws.wlroots_env(self.dir, self.runtime, len(outputs)), pointer_holder)
 
     def _wait_ready(self):
         def ready():

@@ -114,14 +114,21 @@ class Sway:
                 f.write(output.config(name) + "\n")
             for line in config_lines:
                 f.write(line + "\n")
-        self.log = open(os.path.join(self.dir, "sway.log"), "w")
-        self.proc = subprocess.Popen(as_user + ["sway", "--config", config],
-                                     env=wlroots_env(self.dir, self.runtime, len(outputs), path),
-                                     stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        self._start("sway", as_user + ["sway", "--config", config],
+                    wlroots_env(self.dir, self.runtime, len(outputs), path), pointer_holder if holders else None)
+
+    def _start(self, name, argv, env, pointer_holder):
+        """Starts the compositor (its log `name`.log in its folder) and waits
+        until it answers with its outputs as asked and, with a pointer
+        holder, a virtual keyboard and pointer on its seat; stopped again
+        when any of that fails."""
+        self.log = open(os.path.join(self.dir, name + ".log"), "w")
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
         self.holders = []
         try:
             self._wait_ready()
-            if holders:
+            if pointer_holder:
                 self._hold_devices(pointer_holder)
         except BaseException:
             self.stop()
