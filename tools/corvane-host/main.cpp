@@ -4,19 +4,18 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process_windows.h"
 #include "text.h"
+#include "window_thread.h"
 
 using corvane::tools::ClassOf;
+using corvane::tools::MakeOnOwnThread;
 using corvane::tools::Narrow;
 using corvane::tools::Number;
 using corvane::tools::Say;
@@ -104,11 +103,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakeWindow(const RECT& outer, bool visible) {
-    std::mutex m;
-    std::condition_variable cv;
-    HWND made = nullptr;
-    bool done = false;
-    std::thread([&] {
+    return MakeOnOwnThread([&] {
         WNDCLASSW wc{};
         wc.lpfnWndProc = HostProc;
         wc.hInstance = GetModuleHandleW(nullptr);
@@ -117,24 +112,10 @@ HWND MakeWindow(const RECT& outer, bool visible) {
         wc.lpszClassName = L"CorvaneHost";
         RegisterClassW(&wc);
         const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
-        HWND window = CreateWindowExW(0, L"CorvaneHost", L"Corvane host", style, outer.left, outer.top,
-                                      outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
-        {
-            std::lock_guard<std::mutex> lock(m);
-            made = window;
-            done = true;
-        }
-        cv.notify_one();
-        MSG msg;
-        while (window && IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }).detach();
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
-    return made;
+        return CreateWindowExW(0, L"CorvaneHost", L"Corvane host", style, outer.left, outer.top,
+                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    });
 }
 
 struct Host {

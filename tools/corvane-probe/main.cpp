@@ -6,13 +6,11 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command.h"
@@ -20,8 +18,10 @@
 #include "process_windows.h"
 #include "stats.h"
 #include "text.h"
+#include "window_thread.h"
 
 using corvane::tools::ClassOf;
+using corvane::tools::MakeOnOwnThread;
 using corvane::tools::Narrow;
 using corvane::tools::Number;
 using corvane::tools::Say;
@@ -82,34 +82,16 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakeHost(int width, int height) {
-    std::mutex m;
-    std::condition_variable cv;
-    HWND made = nullptr;
-    bool done = false;
-    std::thread([&, width, height] {
+    return MakeOnOwnThread([&] {
         WNDCLASSW wc{};
         wc.lpfnWndProc = HostProc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = L"CorvaneProbeHost";
         RegisterClassW(&wc);
-        HWND window = CreateWindowExW(0, L"CorvaneProbeHost", L"Corvane probe host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                                      40, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        {
-            std::lock_guard<std::mutex> lock(m);
-            made = window;
-            done = true;
-        }
-        cv.notify_one();
-        MSG msg;
-        while (window && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }).detach();
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
-    return made;
+        return CreateWindowExW(0, L"CorvaneProbeHost", L"Corvane probe host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                               40, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    });
 }
 
 std::vector<std::string> Split(const std::string& line) {
