@@ -14,13 +14,7 @@
 #include "text.h"
 #include "window_thread.h"
 
-using corvane::tools::ClassOf;
-using corvane::tools::MakeOnOwnThread;
-using corvane::tools::Narrow;
-using corvane::tools::Number;
-using corvane::tools::Say;
-using corvane::tools::Widen;
-using corvane::tools::WindowsOf;
+using namespace corvane::tools;
 
 namespace {
 
@@ -80,13 +74,6 @@ const char kHelp[] =
     "the preview.\n";
 
 constexpr UINT kDestroyHost = WM_APP + 1;
-
-std::string LastError() { return "error " + std::to_string(GetLastError()); }
-
-std::string Rect(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
 
 unsigned long ToNumber(const std::string& text, unsigned long fallback) {
     if (text.empty()) return fallback;
@@ -160,14 +147,6 @@ HWND Target(const Host& host) {
             if (r.right > r.left && r.bottom > r.top) return w;  // not a taskbar stand-in
         }
     return nullptr;
-}
-
-std::string TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &got))
-        InternalGetWindowText(window, text, 1024);
-    return Narrow(text);
 }
 
 HWND Box(const Host& host) {
