@@ -24,11 +24,11 @@ class Labwc(ws.Sway):
 
     def __init__(self, outputs, pointer_holder):
         self.outputs = {"HEADLESS-%d" % (i + 1): o for i, o in enumerate(outputs)}
-        self.dir, self.runtime, as_user = ws.compositor_folder("labwc")
+        self.dir, self.runtime = ws.compositor_folder("labwc")
         # An empty configuration folder: labwc's defaults, no user's files.
         config = os.path.join(self.dir, "config")
         os.mkdir(config)
-        self._start("labwc", as_user + ["labwc", "--config-dir", config],
+        self._start("labwc", ws.as_user(["labwc", "--config-dir", config]),
                     ws.wlroots_env(self.dir, self.runtime, len(outputs)), pointer_holder)
 
     def _wait_ready(self):

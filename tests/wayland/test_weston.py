@@ -21,14 +21,15 @@ class Weston:
     """Headless Weston (pixman) as nobody, its screenshooter allowed."""
 
     def __init__(self):
-        self.dir, self.runtime, as_user = ws.compositor_folder("weston")
+        self.dir, self.runtime = ws.compositor_folder("weston")
         if os.geteuid() == 0:
             # Its HOME is nobody's too.
             os.chown(self.dir, xs.NOBODY, xs.NOBODY)
         self.log = open(os.path.join(self.dir, "weston.log"), "w")
-        self.proc = subprocess.Popen(as_user + ["weston", "--backend=headless", "--renderer=pixman", "--width=1280",
-                                             "--height=800", "--socket=wayland-1", "--debug", "--no-config"],
-                                     env=ws.compositor_env(self.dir, self.runtime), stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        argv = ws.as_user(["weston", "--backend=headless", "--renderer=pixman", "--width=1280", "--height=800",
+                           "--socket=wayland-1", "--debug", "--no-config"])
+        self.proc = subprocess.Popen(argv, env=ws.compositor_env(self.dir, self.runtime), stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
         if not xs.wait_until(lambda: self.proc.poll() is not None
                              or xs.run(["wayland-info", "-i", "wl_compositor"], self.env(), timeout=20)[0] == 0,
                              20, 0.1) or self.proc.poll() is not None:

@@ -25,21 +25,28 @@ END_TIMEOUT = 3.0  # for the program to end after its cue, with room for a loade
 EMPTY = (bytes((0x3f, 0x3f, 0x3f)), bytes(3))
 
 
+def as_user(argv):
+    """`argv` run as the user the compositors and their clients run as:
+    nobody when we are root (sway refuses root), ourselves otherwise; killed
+    should the test be killed. One setpriv: the parent's death signal it
+    sets would not outlive a later change of user."""
+    prefix = ["setpriv", "--pdeathsig", "SIGKILL"]
+    if os.geteuid() == 0:
+        prefix += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
+    return prefix + list(argv)
+
+
 def compositor_folder(name):
     """A folder of a compositor's own, readable by all (its HOME), and in it
-    the runtime folder (XDG_RUNTIME_DIR, mode 700) of the user it runs as:
-    nobody when we are root (sway refuses root), ourselves otherwise. Returns
-    (folder, runtime folder, the command line's start that runs a command as
-    that user, killed should the test be killed). The caller removes the folder."""
+    the runtime folder (XDG_RUNTIME_DIR, mode 700) of the user as_user runs
+    commands as: (folder, runtime folder). The caller removes the folder."""
     folder = tempfile.mkdtemp(prefix="corvane-%s-" % name)
     os.chmod(folder, 0o755)
     runtime = os.path.join(folder, "runtime")
     os.mkdir(runtime, 0o700)
-    argv = ["setpriv", "--pdeathsig", "SIGKILL"]
     if os.geteuid() == 0:
         os.chown(runtime, xs.NOBODY, xs.NOBODY)
-        argv += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
-    return folder, runtime, argv
+    return folder, runtime
 
 
 def compositor_env(folder, runtime, path=None, **extra):
@@ -105,7 +112,7 @@ class Sway:
 
     def __init__(self, outputs, pointer_holder, holders=True, config_lines=(), path=None):
         self.outputs = {"HEADLESS-%d" % (i + 1): o for i, o in enumerate(outputs)}
-        self.dir, self.runtime, as_user = compositor_folder("sway")
+        self.dir, self.runtime = compositor_folder("sway")
         config = os.path.join(self.dir, "config")
         with open(config, "w") as f:
             f.write("xwayland disable\ndefault_border none\ndefault_floating_border none\n"
@@ -114,7 +121,7 @@ class Sway:
                 f.write(output.config(name) + "\n")
             for line in config_lines:
                 f.write(line + "\n")
-        self._start("sway", as_user + ["sway", "--config", config],
+        self._start("sway", as_user(["sway", "--config", config]),
                     wlroots_env(self.dir, self.runtime, len(outputs), path), pointer_holder if holders else None)
 
     def _start(self, name, argv, env, pointer_holder):
