@@ -11,6 +11,7 @@ import subprocess
 import tempfile
 import threading
 import time
+from contextlib import contextmanager
 
 WINE = os.environ.get("CORVANE_WINE_LOADER") or "/usr/lib/wine/wine64"
 WINEARCH = os.environ.get("CORVANE_WINEARCH") or "win64"
@@ -176,6 +177,24 @@ def box_texts(probe, box):
     return [w.text for w in probe.children(box.hwnd) if w.cls.lower() == "static" and w.text]
 
 
+def error_box(probe, pid, what, timeout_ms=15000):
+    """The standard error box the process shows, captioned with the
+    program's title: (the box, the texts it shows, problems starting with
+    `what`); the box None, with one problem, when none came."""
+    box = probe.await_window(pid, "#32770", timeout_ms)
+    if box is None:
+        return None, [], ["%s: no error box; windows %r" % (what, probe.windows(pid))]
+    problems = [] if box.text == TITLE else ["%s: box caption %r" % (what, box.text)]
+    return box, box_texts(probe, box), problems
+
+
+def closed(probe, pid, form, what):
+    """Problems unless the process ends with 0 once its form is sent WM_CLOSE."""
+    probe.post(form.hwnd, WM_CLOSE)
+    code = probe.wait(pid)
+    return [] if code == 0 else ["%s: exit code %r after WM_CLOSE" % (what, code)]
+
+
 def rect(text):
     return tuple(int(v) for v in text.split(","))
 
@@ -234,6 +253,22 @@ class SaverCopy:
 
     def remove(self):
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+@contextmanager
+def copy_and_probe(scr, probe_exe, extra_env=None):
+    """(a SaverCopy of `scr`, a Probe with `extra_env` in its environment),
+    both taken away when the block ends: the processes the probe started
+    ended, the copy's folder removed."""
+    copy = SaverCopy(scr)
+    try:
+        probe = Probe(probe_exe, extra_env=extra_env)
+        try:
+            yield copy, probe
+        finally:
+            probe.close()
+    finally:
+        copy.remove()
 
 
 WM_CLOSE = 0x0010

@@ -87,10 +87,7 @@ def command_lines(probe, scr):
             problems.append("%s: more windows than %s: %r" % (what, expected, windows))
         if expected == "TForm2" and form.parent != host:
             problems.append("%s: the preview's parent is %d, not the host %d" % (what, form.parent, host))
-        probe.post(form.hwnd, e2e.WM_CLOSE)
-        code = probe.wait(pid, 15000)
-        if code != 0:
-            problems.append("%s: exit code %r after WM_CLOSE" % (what, code))
+        problems += e2e.closed(probe, pid, form, what)
     print("%d command lines tried" % len(COMMAND_LINES))
     return problems
 

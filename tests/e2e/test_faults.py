@@ -36,17 +36,11 @@ def boxes(probe, pid):
 
 
 def timer_cannot_be_armed(faults_path, probe_exe):
-    problems = []
-    scr = e2e.SaverCopy(faults_path)
-    probe = e2e.Probe(probe_exe, extra_env={FAULT_VARIABLE: "timer"})
-    try:
+    with e2e.copy_and_probe(faults_path, probe_exe, {FAULT_VARIABLE: "timer"}) as (scr, probe):
         pid = probe.start(scr.exe, "/s")
-        box = probe.await_window(pid, "#32770")
+        box, texts, problems = e2e.error_box(probe, pid, "timer")
         if box is None:
-            return ["timer: no error box; windows %r" % probe.windows(pid)]
-        texts = e2e.box_texts(probe, box)
-        if box.text != e2e.TITLE:
-            problems.append("timer: box caption %r" % box.text)
+            return problems
         if texts != ["Not enough timers available."]:
             problems.append("timer: box text %r" % texts)
         probe.post(box.hwnd, e2e.WM_COMMAND, e2e.IDOK, 0)
@@ -56,62 +50,44 @@ def timer_cannot_be_armed(faults_path, probe_exe):
         time.sleep(1)
         if boxes(probe, pid):
             problems.append("timer: a second box %r" % boxes(probe, pid))
-        probe.post(form.hwnd, e2e.WM_CLOSE)
-        code = probe.wait(pid)
-        if code != 0:
-            problems.append("timer: exit code %r" % code)
-    finally:
-        probe.close()
-        scr.remove()
-    return problems
+        return problems + e2e.closed(probe, pid, form, "timer")
 
 
 def worker_start_fails_while_running(faults_path, probe_exe):
-    problems = []
-    scr = e2e.SaverCopy(faults_path)
     # Two or more workers a frame: start number 60 fails in the first two seconds.
-    probe = e2e.Probe(probe_exe, extra_env={FAULT_VARIABLE: "thread-start:60"})
-    work = tempfile.mkdtemp(prefix="corvane-faults-")
-    try:
-        pid = probe.start(scr.exe, "/s")
-        form = probe.await_window(pid, "TForm1")
-        if form is None:
-            return ["thread: no saver window; windows %r" % probe.windows(pid)]
-        box = probe.await_window(pid, "#32770", 20000)
-        if box is None:
-            return ["thread: no error box; windows %r" % probe.windows(pid)]
-        texts = e2e.box_texts(probe, box)
-        if box.text != e2e.TITLE:
-            problems.append("thread: box caption %r" % box.text)
-        if len(texts) != 1 or not texts[0].startswith("Thread creation error: ") or not texts[0].endswith("."):
-            problems.append("thread: box text %r" % texts)
-        probe.post(box.hwnd, e2e.WM_COMMAND, e2e.IDOK, 0)
-        deadline = time.time() + 10
-        while boxes(probe, pid) and time.time() < deadline:
-            time.sleep(0.1)
-        if boxes(probe, pid):
-            return problems + ["thread: box still there after OK"]
-        # The animation goes on: the middle of the screen keeps changing.
-        region = (540, 300, 740, 500)
-        signatures = set()
-        for _ in range(4):
-            signatures.add(e2e.screen_signature(region, work))
-            time.sleep(0.3)
-        if len(signatures) < 2:
-            problems.append("thread: the picture no longer changes after OK")
-        if boxes(probe, pid):
-            problems.append("thread: another box %r" % boxes(probe, pid))
-        if probe.wait(pid, 0) is not None:
-            problems.append("thread: the process ended by itself")
-        probe.post(form.hwnd, e2e.WM_CLOSE)
-        code = probe.wait(pid)
-        if code != 0:
-            problems.append("thread: exit code %r" % code)
-    finally:
-        probe.close()
-        scr.remove()
-        e2e.shutil.rmtree(work, ignore_errors=True)
-    return problems
+    with e2e.copy_and_probe(faults_path, probe_exe, {FAULT_VARIABLE: "thread-start:60"}) as (scr, probe):
+        work = tempfile.mkdtemp(prefix="corvane-faults-")
+        try:
+            pid = probe.start(scr.exe, "/s")
+            form = probe.await_window(pid, "TForm1")
+            if form is None:
+                return ["thread: no saver window; windows %r" % probe.windows(pid)]
+            box, texts, problems = e2e.error_box(probe, pid, "thread", 20000)
+            if box is None:
+                return problems
+            if len(texts) != 1 or not texts[0].startswith("Thread creation error: ") or not texts[0].endswith("."):
+                problems.append("thread: box text %r" % texts)
+            probe.post(box.hwnd, e2e.WM_COMMAND, e2e.IDOK, 0)
+            deadline = time.time() + 10
+            while boxes(probe, pid) and time.time() < deadline:
+                time.sleep(0.1)
+            if boxes(probe, pid):
+                return problems + ["thread: box still there after OK"]
+            # The animation goes on: the middle of the screen keeps changing.
+            region = (540, 300, 740, 500)
+            signatures = set()
+            for _ in range(4):
+                signatures.add(e2e.screen_signature(region, work))
+                time.sleep(0.3)
+            if len(signatures) < 2:
+                problems.append("thread: the picture no longer changes after OK")
+            if boxes(probe, pid):
+                problems.append("thread: another box %r" % boxes(probe, pid))
+            if probe.wait(pid, 0) is not None:
+                problems.append("thread: the process ended by itself")
+            return problems + e2e.closed(probe, pid, form, "thread")
+        finally:
+            e2e.shutil.rmtree(work, ignore_errors=True)
 
 
 def main():

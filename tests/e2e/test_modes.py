@@ -43,19 +43,13 @@ def check(probe, pid, raw, expected, host):
         width = lambda r: (r[2] - r[0], r[3] - r[1])
         if width(form.rect) != width(host.rect):
             problems.append("%r: preview %r, host %r" % (raw, form.rect, host.rect))
-    probe.post(form.hwnd, e2e.WM_CLOSE)
-    code = probe.wait(pid, 15000)
-    if code != 0:
-        problems.append("%r: exit code %r after WM_CLOSE" % (raw, code))
-    return problems
+    return problems + e2e.closed(probe, pid, form, "%r" % raw)
 
 
 def main():
     scr_path, probe_exe = sys.argv[1], sys.argv[2]
-    scr = e2e.SaverCopy(scr_path)
-    probe = e2e.Probe(probe_exe)
     problems = []
-    try:
+    with e2e.copy_and_probe(scr_path, probe_exe) as (scr, probe):
         answer = probe.one("host", 320, 240)
         host_hwnd = int(answer.split()[1])
         host = e2e.Window(probe.one("describe", host_hwnd))
@@ -64,9 +58,6 @@ def main():
         pids = [probe.start(scr.exe, None if raw is None else raw.format(host=host_hwnd)) for raw, _ in CASES]
         for pid, (raw, expected) in zip(pids, CASES):
             problems += check(probe, pid, raw, expected, host)
-    finally:
-        probe.close()
-        scr.remove()
     return e2e.report(problems, "%d cases" % len(CASES))
 
 

@@ -182,9 +182,7 @@ def listens_for_display_power(probe, pid, what):
 def saver_listens(scr, probe_exe, work):
     """The shipped saver listens for the display's power, draws, and ends on a key."""
     problems = []
-    copy = e2e.SaverCopy(scr)
-    probe = e2e.Probe(probe_exe)
-    try:
+    with e2e.copy_and_probe(scr, probe_exe) as (copy, probe):
         e2e_run(["xdotool", "mousemove", "640", "400"], work)
         pid = probe.start(copy.exe, "/s")
         if probe.await_window(pid, "TForm1") is None:
@@ -196,9 +194,6 @@ def saver_listens(scr, probe_exe, work):
         code = probe.wait(pid)
         if code != 0:
             problems.append("saver: key press: exit code %r" % code)
-    finally:
-        probe.close()
-        copy.remove()
     return problems
 
 

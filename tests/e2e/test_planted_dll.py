@@ -44,9 +44,7 @@ def run_by_probe(copy, probe_exe, args, cls, loads=None):
             modules = [m.split(" ", 1)[1].lower() for m in probe.ask("modules", pid) if m.startswith("module ")]
             if not any(m.endswith("\\system32\\" + loads) for m in modules):
                 problems.append("%s: %s is not loaded from the system folder: %r" % (what, loads, modules))
-        probe.post(form.hwnd, e2e.WM_CLOSE)
-        code = probe.wait(pid)
-        return problems + ([] if code == 0 else ["%s: exit code %r after WM_CLOSE" % (what, code)])
+        return problems + e2e.closed(probe, pid, form, what)
     finally:
         probe.close()
 

@@ -17,49 +17,32 @@ def dismiss(probe, box):
 
 
 def create_handler_failure(scr_path, probe_exe):
-    problems = []
-    scr = e2e.SaverCopy(scr_path)
-    probe = e2e.Probe(probe_exe)
-    ini = e2e.windows_path(scr.dir + "/Corvane.ini")
-    try:
+    with e2e.copy_and_probe(scr_path, probe_exe) as (scr, probe):
+        ini = e2e.windows_path(scr.dir + "/Corvane.ini")
         if probe.one("hold", ini) != "held":
             return ["cannot hold the settings file"]
         pid = probe.start(scr.exe, "/s")
-        box = probe.await_window(pid, "#32770")
+        box, texts, problems = e2e.error_box(probe, pid, "create handler failure")
         if box is None:
-            return ["create handler failure: no error box; windows %r" % probe.windows(pid)]
-        texts = e2e.box_texts(probe, box)
-        if box.text != e2e.TITLE:
-            problems.append("box caption %r" % box.text)
+            return problems
         if not any(t.startswith("Cannot open file") and t.endswith(".") for t in texts):
-            problems.append("box text %r" % texts)
+            problems.append("create handler failure: box text %r" % texts)
         dismiss(probe, box)
         form = probe.await_window(pid, "TForm1")
         if form is None:
-            return problems + ["no saver window after the box; windows %r" % probe.windows(pid)]
-        probe.post(form.hwnd, e2e.WM_CLOSE)
-        code = probe.wait(pid)
-        if code != 0:
-            problems.append("exit code %r" % code)
+            return problems + ["create handler failure: no saver window after the box; windows %r"
+                               % probe.windows(pid)]
+        problems += e2e.closed(probe, pid, form, "create handler failure")
         probe.one("release", ini)
-    finally:
-        probe.close()
-        scr.remove()
-    return problems
+        return problems
 
 
 def start_up_failure(faults_path, probe_exe, fault, expect_text):
-    problems = []
-    scr = e2e.SaverCopy(faults_path)
-    probe = e2e.Probe(probe_exe, extra_env={"CORVANE_TEST_FAULT": fault})
-    try:
+    with e2e.copy_and_probe(faults_path, probe_exe, {"CORVANE_TEST_FAULT": fault}) as (scr, probe):
         pid = probe.start(scr.exe, "/s")
-        box = probe.await_window(pid, "#32770")
+        box, texts, problems = e2e.error_box(probe, pid, fault)
         if box is None:
-            return ["%s: no error box; windows %r" % (fault, probe.windows(pid))]
-        if box.text != e2e.TITLE:
-            problems.append("%s: box caption %r" % (fault, box.text))
-        texts = e2e.box_texts(probe, box)
+            return problems
         if not expect_text(texts):
             problems.append("%s: box text %r" % (fault, texts))
         forms = e2e.form_windows(probe.windows(pid))
@@ -69,10 +52,7 @@ def start_up_failure(faults_path, probe_exe, fault, expect_text):
         code = probe.wait(pid)
         if code != 0:
             problems.append("%s: exit code %r" % (fault, code))
-    finally:
-        probe.close()
-        scr.remove()
-    return problems
+        return problems
 
 
 def main():

@@ -10,7 +10,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import waysession as ws
@@ -20,25 +19,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 KEY_SPACE, KEY_SHIFT, BUTTON_LEFT = 57, 42, 272  # evdev codes
 
 
-def as_user(argv):
-    """`argv` as the session's user, killed should the test be killed."""
-    return ["setpriv", "--pdeathsig", "SIGKILL"] + xs.as_nobody_when_root(argv)
-
-
 class Desktop:
     """What KWin and GNOME Shell share: the folder, the session bus, the
     compositor's process and the agent."""
 
     def __init__(self, name):
-        self.dir = tempfile.mkdtemp(prefix="corvane-%s-" % name)
-        os.chmod(self.dir, 0o755)
-        self.runtime = os.path.join(self.dir, "runtime")
+        self.dir, self.runtime = ws.compositor_folder(name)
         self.home = os.path.join(self.dir, "home")
-        os.mkdir(self.runtime, 0o700)
         os.mkdir(self.home, 0o755)
-        for d in (self.runtime, self.home):
-            if os.geteuid() == 0:
-                os.chown(d, xs.NOBODY, xs.NOBODY)
+        if os.geteuid() == 0:
+            os.chown(self.home, xs.NOBODY, xs.NOBODY)
         self.display = "wayland-corvane"
         self.bus_address = "unix:path=%s/bus" % self.runtime
         self.procs, self.agent, self.baseline = [], None, {}
@@ -57,7 +47,7 @@ class Desktop:
         return env
 
     def start(self, argv, env, log=True):
-        proc = subprocess.Popen(as_user(argv), env=env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(ws.as_user(argv), env=env, stdin=subprocess.DEVNULL,
                                 stdout=self.log if log else subprocess.DEVNULL, stderr=subprocess.STDOUT)
         self.procs.append(proc)
         return proc
@@ -75,7 +65,7 @@ class Desktop:
             raise SystemExit("the compositor did not start: " + self.log_text()[-3000:])
 
     def start_agent(self):
-        self.agent = subprocess.Popen(as_user([sys.executable, os.path.join(HERE, "desktop_agent.py")]),
+        self.agent = subprocess.Popen(ws.as_user([sys.executable, os.path.join(HERE, "desktop_agent.py")]),
                                       env=self.base_env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                       stderr=self.log, text=True)
         if "ready" not in json.loads(self.agent.stdout.readline() or "{}"):
@@ -165,7 +155,7 @@ class KWin(Desktop):
             self.wait_socket(self.compositor, 30)
             self.start_agent()
             # The fake input, before any client, so that the seat has a keyboard and pointer.
-            self.input = subprocess.Popen(as_user([fake_input]), env=self.env(), stdin=subprocess.PIPE,
+            self.input = subprocess.Popen(ws.as_user([fake_input]), env=self.env(), stdin=subprocess.PIPE,
                                           stdout=subprocess.PIPE, stderr=self.log, text=True)
             if self.input.stdout.readline().strip() != "ready":
                 raise SystemExit("the fake input did not start: " + self.log_text()[-2000:])
@@ -245,7 +235,7 @@ class GnomeShell(Desktop):
                 argv += ["--virtual-monitor", "%dx%d" % (w, h)]
             hide = "mount -t tmpfs tmpfs /run/systemd 2>/dev/null; exec \"$@\""
             self.compositor = subprocess.Popen(
-                ["unshare", "--mount", "--propagation", "private", "sh", "-c", hide, "sh"] + as_user(argv),
+                ["unshare", "--mount", "--propagation", "private", "sh", "-c", hide, "sh"] + ws.as_user(argv),
                 env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
             self.procs.append(self.compositor)
             self.wait_socket(self.compositor, 60)

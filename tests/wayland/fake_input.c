@@ -5,38 +5,17 @@
  * has taken it, and holds its devices on the seat until standard input ends.
  * libwayland only. */
 #include <stdio.h>
-#include <string.h>
 
 #include <wayland-client.h>
 
+#include "client_setup.h"
 #include "fake-input-client-protocol.h"
 
-static struct org_kde_kwin_fake_input* fake;
-
-static void on_global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                      uint32_t version) {
-    (void)data;
-    if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && !fake && version >= 4)
-        fake = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4);
-}
-
-static void on_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
-
 int main(void) {
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "fake_input: cannot connect to the Wayland display\n");
-        return 1;
-    }
-    struct wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
+    struct wanted_global wanted[] = {{&org_kde_kwin_fake_input_interface, 4, NULL}, {NULL, 0, NULL}};
+    struct wl_display* display = connect_and_bind("fake_input", wanted);
+    if (!display) return 1;
+    struct org_kde_kwin_fake_input* fake = wanted[0].proxy;
     if (!fake) {
         fprintf(stderr, "fake_input: the compositor offers no org_kde_kwin_fake_input of version 4\n");
         return 1;

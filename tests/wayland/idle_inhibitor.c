@@ -10,38 +10,13 @@
 
 #include <wayland-client.h>
 
+#include "client_setup.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 enum { WIDTH = 64, HEIGHT = 64 };
 
-static struct wl_compositor* compositor;
-static struct wl_shm* shm;
-static struct xdg_wm_base* wm_base;
-static struct zwp_idle_inhibit_manager_v1* inhibit_manager;
 static int configured;
-
-static void on_global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                      uint32_t version) {
-    (void)data;
-    (void)version;
-    if (strcmp(interface, wl_compositor_interface.name) == 0)
-        compositor = wl_registry_bind(registry, name, &wl_compositor_interface, 4);
-    else if (strcmp(interface, wl_shm_interface.name) == 0)
-        shm = wl_registry_bind(registry, name, &wl_shm_interface, 1);
-    else if (strcmp(interface, xdg_wm_base_interface.name) == 0)
-        wm_base = wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
-    else if (strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0)
-        inhibit_manager = wl_registry_bind(registry, name, &zwp_idle_inhibit_manager_v1_interface, 1);
-}
-
-static void on_global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
 
 static void on_ping(void* data, struct xdg_wm_base* base, uint32_t serial) {
     (void)data;
@@ -58,7 +33,7 @@ static void on_configure(void* data, struct xdg_surface* surface, uint32_t seria
 
 static const struct xdg_surface_listener surface_listener = {on_configure};
 
-static struct wl_buffer* grey_buffer(void) {
+static struct wl_buffer* grey_buffer(struct wl_shm* shm) {
     const int stride = WIDTH * 4, size = stride * HEIGHT;
     int fd = memfd_create("idle-inhibitor", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, size) != 0) return NULL;
@@ -73,14 +48,17 @@ static struct wl_buffer* grey_buffer(void) {
 }
 
 int main(void) {
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "idle_inhibitor: cannot connect to the Wayland display\n");
-        return 1;
-    }
-    struct wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
+    struct wanted_global wanted[] = {{&wl_compositor_interface, 4, NULL},
+                                     {&wl_shm_interface, 1, NULL},
+                                     {&xdg_wm_base_interface, 1, NULL},
+                                     {&zwp_idle_inhibit_manager_v1_interface, 1, NULL},
+                                     {NULL, 0, NULL}};
+    struct wl_display* display = connect_and_bind("idle_inhibitor", wanted);
+    if (!display) return 1;
+    struct wl_compositor* compositor = wanted[0].proxy;
+    struct wl_shm* shm = wanted[1].proxy;
+    struct xdg_wm_base* wm_base = wanted[2].proxy;
+    struct zwp_idle_inhibit_manager_v1* inhibit_manager = wanted[3].proxy;
     if (!compositor || !shm || !wm_base) {
         fprintf(stderr, "idle_inhibitor: the compositor lacks wl_compositor, wl_shm or xdg_wm_base\n");
         return 1;
@@ -99,7 +77,7 @@ int main(void) {
     wl_surface_commit(surface);
     while (!configured)
         if (wl_display_dispatch(display) < 0) return 1;
-    struct wl_buffer* buffer = grey_buffer();
+    struct wl_buffer* buffer = grey_buffer(shm);
     if (!buffer) {
         fprintf(stderr, "idle_inhibitor: no shared memory for a buffer\n");
         return 1;

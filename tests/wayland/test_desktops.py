@@ -46,7 +46,7 @@ def idle_watch_from_autostart(desk, exe, home):
     """Runs the README's GNOME and KDE Plasma line, then the entry it wrote,
     as the session would. (Program, None) or (None, what is wrong)."""
     line = readme_line(r"corvane-wayland --install-autostart --idle 300")
-    code, out, err = xs.run(desktops.as_user(program_argv(line, exe)), desk.env(HOME=home), timeout=20)
+    code, out, err = xs.run(ws.as_user(program_argv(line, exe)), desk.env(HOME=home), timeout=20)
     entry = os.path.join(home, ".config", "autostart", "corvane-wayland.desktop")
     if code != 0 or not os.path.exists(entry):
         return None, "%r: exit %s, %r" % (line, code, (out + err).strip()[:200])
@@ -55,7 +55,7 @@ def idle_watch_from_autostart(desk, exe, home):
     argv = shlex.split(execs[0]) if execs else []
     if not argv or argv[0] != os.path.realpath(exe):
         return None, "the autostart entry runs %r" % execs
-    return xs.Program(desktops.as_user(argv), desk.env(HOME=home)), None
+    return xs.Program(ws.as_user(argv), desk.env(HOME=home)), None
 
 
 def check_cycle(desk, program, frames, started, cycles=2):
@@ -88,7 +88,7 @@ def check_cycle(desk, program, frames, started, cycles=2):
 
 def check_no_wakeups(desk, exe):
     """Waiting for its idle time, the watch sleeps: no context switch in 5 s."""
-    program = xs.Program(desktops.as_user([exe, "--idle", "600"]), desk.env())
+    program = xs.Program(ws.as_user([exe, "--idle", "600"]), desk.env())
     def switches():
         with open("/proc/%d/status" % program.pid) as f:
             return sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
@@ -108,12 +108,12 @@ def check_no_wakeups(desk, exe):
 
 def check_inhibitor(desk, exe, inhibitor, home):
     """While a window inhibits idling the saver stays away; once it is gone the saver comes."""
-    holder = subprocess.Popen(desktops.as_user([inhibitor]), env=desk.env(), stdout=subprocess.PIPE,
+    holder = subprocess.Popen(ws.as_user([inhibitor]), env=desk.env(), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
     try:
         if holder.stdout.readline().strip() != "inhibiting":
             return ["the idle inhibitor did not start: %s" % holder.stderr.read()[:300]]
-        program = xs.Program(desktops.as_user([exe, "--idle", str(IDLE)]), desk.env(HOME=home))
+        program = xs.Program(ws.as_user([exe, "--idle", str(IDLE)]), desk.env(HOME=home))
         try:
             time.sleep(2 * IDLE + 2)
             if desk.wait_drawn(list(desk.outputs), 0):
@@ -157,10 +157,10 @@ def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
     try:
         problems = idle_watch_checks(desk, program_exe, frames, inhibitor)
         # A window opened over the saver takes the keyboard: the saver ends.
-        saver = xs.Program(desktops.as_user([program_exe]), desk.env())
+        saver = xs.Program(ws.as_user([program_exe]), desk.env())
         if not desk.wait_drawn(list(desk.outputs), 20):
             return problems + ["the saver did not draw"]
-        window = subprocess.Popen(desktops.as_user([program_exe, "--window"]), env=desk.env(),
+        window = subprocess.Popen(ws.as_user([program_exe, "--window"]), env=desk.env(),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             problems += xs.ended_cleanly(saver, ws.END_TIMEOUT + 2, "a window took the keyboard from the saver")
@@ -238,7 +238,7 @@ def check_sway(program_exe, frames, holder, fake_input, inhibitor):
         command = line.split("=", 1)[1].strip() if how == "hyprland" else line
         with ws.session([ws.Output(1280, 800)], holder) as sway:
             env = sway.env(PATH=exe_dir + ":/usr/bin:/bin")
-            shell = subprocess.Popen(desktops.as_user(["sh", "-c", command]), env=env, stdout=subprocess.DEVNULL,
+            shell = subprocess.Popen(ws.as_user(["sh", "-c", command]), env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             try:
                 if not sway.wait_drawn(list(sway.outputs), APPEAR_TIMEOUT):

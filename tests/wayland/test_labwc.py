@@ -5,13 +5,10 @@
 # it with 0. Outputs set with wlr-randr, input from wtype and wlrctl, the
 # seat's devices read with wayland-info. Runs where labwc is installed.
 # Usage: test_labwc.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
-import glob
 import os
 import re
 import shutil
-import subprocess
 import sys
-import tempfile
 
 import waysession as ws
 from waysession import xs
@@ -27,39 +24,21 @@ class Labwc(ws.Sway):
 
     def __init__(self, outputs, pointer_holder):
         self.outputs = {"HEADLESS-%d" % (i + 1): o for i, o in enumerate(outputs)}
-        self.dir = tempfile.mkdtemp(prefix="corvane-labwc-")
-        os.chmod(self.dir, 0o755)
-        self.runtime = os.path.join(self.dir, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        argv = ["setpriv", "--pdeathsig", "SIGKILL"]
-        if os.geteuid() == 0:
-            os.chown(self.runtime, xs.NOBODY, xs.NOBODY)
-            argv += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
+        self.dir, self.runtime = ws.compositor_folder("labwc")
         # An empty configuration folder: labwc's defaults, no user's files.
         config = os.path.join(self.dir, "config")
         os.mkdir(config)
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
-               "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
-               "WLR_HEADLESS_OUTPUTS": str(len(outputs))}
-        self.log = open(os.path.join(self.dir, "labwc.log"), "w")
-        self.proc = subprocess.Popen(argv + ["labwc", "--config-dir", config], env=env, stdin=subprocess.DEVNULL,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
-        self.holders = []
-        try:
-            self._wait_ready()
-            self._hold_devices(pointer_holder)
-        except BaseException:
-            self.stop()
-            raise
+        self._start("labwc", ws.as_user(["labwc", "--config-dir", config]),
+                    ws.wlroots_env(self.dir, self.runtime, len(outputs)), pointer_holder)
 
     def _wait_ready(self):
         def ready():
             if self.proc.poll() is not None:
                 return True
-            sockets = [s for s in glob.glob(os.path.join(self.runtime, "wayland-*")) if not s.endswith(".lock")]
-            if not sockets:
+            display = ws.display_socket(self.runtime)
+            if not display:
                 return False
-            self.display = os.path.basename(sockets[0])
+            self.display = display
             return xs.run(["wlr-randr"], self.env(), timeout=20)[0] == 0
         if not xs.wait_until(ready, 20, 0.05) or self.proc.poll() is not None:
             raise SystemExit("labwc did not start: " + self.log_text()[-2000:])
@@ -91,10 +70,7 @@ class Labwc(ws.Sway):
         return [{"capabilities": (1 if "pointer" in words else 0) | (2 if "keyboard" in words else 0)}]
 
     def env(self, **extra):
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
-               "WAYLAND_DISPLAY": getattr(self, "display", "")}
-        env.update(extra)
-        return env
+        return ws.client_env(self.dir, self.runtime, getattr(self, "display", ""), **extra)
 
     def wlrctl(self, *args):
         code, _, err = xs.run(["wlrctl"] + list(args), self.env(), timeout=20)
@@ -106,13 +82,6 @@ class Labwc(ws.Sway):
 
     def move(self, dx, dy):
         self.wlrctl("pointer", "move", str(dx), str(dy))
-
-    def stop(self):
-        for holder in self.holders:
-            xs.end_process(holder)
-        xs.end_process(self.proc)
-        self.log.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def ending_input(labwc, name):

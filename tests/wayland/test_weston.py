@@ -10,7 +10,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 import waysession as ws
 from waysession import xs
@@ -22,20 +21,15 @@ class Weston:
     """Headless Weston (pixman) as nobody, its screenshooter allowed."""
 
     def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="corvane-weston-")
-        os.chmod(self.dir, 0o755)
-        self.runtime = os.path.join(self.dir, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        argv = ["setpriv", "--pdeathsig", "SIGKILL"]
+        self.dir, self.runtime = ws.compositor_folder("weston")
         if os.geteuid() == 0:
-            os.chown(self.runtime, xs.NOBODY, xs.NOBODY)
+            # Its HOME is nobody's too.
             os.chown(self.dir, xs.NOBODY, xs.NOBODY)
-            argv += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime}
         self.log = open(os.path.join(self.dir, "weston.log"), "w")
-        self.proc = subprocess.Popen(argv + ["weston", "--backend=headless", "--renderer=pixman", "--width=1280",
-                                             "--height=800", "--socket=wayland-1", "--debug", "--no-config"],
-                                     env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        argv = ws.as_user(["weston", "--backend=headless", "--renderer=pixman", "--width=1280", "--height=800",
+                           "--socket=wayland-1", "--debug", "--no-config"])
+        self.proc = subprocess.Popen(argv, env=ws.compositor_env(self.dir, self.runtime), stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
         if not xs.wait_until(lambda: self.proc.poll() is not None
                              or xs.run(["wayland-info", "-i", "wl_compositor"], self.env(), timeout=20)[0] == 0,
                              20, 0.1) or self.proc.poll() is not None:
@@ -43,10 +37,7 @@ class Weston:
             raise SystemExit("weston did not start")
 
     def env(self, **extra):
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
-               "WAYLAND_DISPLAY": "wayland-1"}
-        env.update(extra)
-        return env
+        return ws.client_env(self.dir, self.runtime, "wayland-1", **extra)
 
     def screenshot(self):
         """(width, height, RGB bytes) of the whole screen."""

@@ -1,4 +1,5 @@
-# Helpers of the Wayland program's end-to-end tests: headless sway as an
+# Helpers of the Wayland program's end-to-end tests: a compositor's folders
+# and environment, headless sway as an
 # unprivileged user with outputs of given modes, positions and scales, the
 # keyboard and pointer holders, keys, buttons and motion through wtype and
 # swaymsg, grim screenshots of one output, and the frame number they show.
@@ -22,6 +23,61 @@ END_TIMEOUT = 3.0  # for the program to end after its cue, with room for a loade
 # What a compositor shows where no surface is: sway 1.7 grey, sway 1.8 and
 # later and labwc black.
 EMPTY = (bytes((0x3f, 0x3f, 0x3f)), bytes(3))
+
+
+def as_user(argv):
+    """`argv` run as the user the compositors and their clients run as:
+    nobody when we are root (sway refuses root), ourselves otherwise; killed
+    should the test be killed. One setpriv: the parent's death signal it
+    sets would not outlive a later change of user."""
+    prefix = ["setpriv", "--pdeathsig", "SIGKILL"]
+    if os.geteuid() == 0:
+        prefix += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
+    return prefix + list(argv)
+
+
+def compositor_folder(name):
+    """A folder of a compositor's own, readable by all (its HOME), and in it
+    the runtime folder (XDG_RUNTIME_DIR, mode 700) of the user as_user runs
+    commands as: (folder, runtime folder). The caller removes the folder."""
+    folder = tempfile.mkdtemp(prefix="corvane-%s-" % name)
+    os.chmod(folder, 0o755)
+    runtime = os.path.join(folder, "runtime")
+    os.mkdir(runtime, 0o700)
+    if os.geteuid() == 0:
+        os.chown(runtime, xs.NOBODY, xs.NOBODY)
+    return folder, runtime
+
+
+def compositor_env(folder, runtime, path=None, **extra):
+    """The environment of a compositor started in `folder` (its own
+    environment only: nothing of ours), `path` its PATH (for what it execs)."""
+    env = {"PATH": path or "/usr/bin:/bin", "HOME": folder, "XDG_RUNTIME_DIR": runtime}
+    env.update(extra)
+    return env
+
+
+def wlroots_env(folder, runtime, outputs, path=None):
+    """The same for a wlroots compositor (sway, labwc): the headless backend
+    with `outputs` outputs, the pixman renderer, none of the machine's input devices."""
+    return compositor_env(folder, runtime, path, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                          WLR_LIBINPUT_NO_DEVICES="1", WLR_HEADLESS_OUTPUTS=str(outputs))
+
+
+def client_env(folder, runtime, display, **extra):
+    """The environment of a client of the compositor started in `folder`,
+    whose socket is `display`: our PATH, its HOME and runtime folder."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": folder, "XDG_RUNTIME_DIR": runtime,
+           "WAYLAND_DISPLAY": display}
+    env.update(extra)
+    return env
+
+
+def display_socket(runtime):
+    """The name of the socket (WAYLAND_DISPLAY) a compositor has made in its
+    runtime folder; None before it has made one."""
+    sockets = [s for s in glob.glob(os.path.join(runtime, "wayland-*")) if not s.endswith(".lock")]
+    return os.path.basename(sockets[0]) if sockets else None
 
 
 def clients_running(runtime, exe):
@@ -56,13 +112,7 @@ class Sway:
 
     def __init__(self, outputs, pointer_holder, holders=True, config_lines=(), path=None):
         self.outputs = {"HEADLESS-%d" % (i + 1): o for i, o in enumerate(outputs)}
-        self.dir = tempfile.mkdtemp(prefix="corvane-sway-")
-        os.chmod(self.dir, 0o755)
-        self.runtime = os.path.join(self.dir, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        as_nobody = os.geteuid() == 0
-        if as_nobody:
-            os.chown(self.runtime, xs.NOBODY, xs.NOBODY)
+        self.dir, self.runtime = compositor_folder("sway")
         config = os.path.join(self.dir, "config")
         with open(config, "w") as f:
             f.write("xwayland disable\ndefault_border none\ndefault_floating_border none\n"
@@ -71,21 +121,21 @@ class Sway:
                 f.write(output.config(name) + "\n")
             for line in config_lines:
                 f.write(line + "\n")
-        env = {"PATH": path or "/usr/bin:/bin", "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
-               "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
-               "WLR_HEADLESS_OUTPUTS": str(len(outputs))}
-        # Killed with the test, should the test itself be killed.
-        argv = ["setpriv", "--pdeathsig", "SIGKILL"]
-        if as_nobody:
-            argv += ["--reuid=%d" % xs.NOBODY, "--regid=%d" % xs.NOBODY, "--clear-groups"]
-        argv += ["sway", "--config", config]
-        self.log = open(os.path.join(self.dir, "sway.log"), "w")
+        self._start("sway", as_user(["sway", "--config", config]),
+                    wlroots_env(self.dir, self.runtime, len(outputs), path), pointer_holder if holders else None)
+
+    def _start(self, name, argv, env, pointer_holder):
+        """Starts the compositor (its log `name`.log in its folder) and waits
+        until it answers with its outputs as asked and, with a pointer
+        holder, a virtual keyboard and pointer on its seat; stopped again
+        when any of that fails."""
+        self.log = open(os.path.join(self.dir, name + ".log"), "w")
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=self.log,
                                      stderr=subprocess.STDOUT)
         self.holders = []
         try:
             self._wait_ready()
-            if holders:
+            if pointer_holder:
                 self._hold_devices(pointer_holder)
         except BaseException:
             self.stop()
@@ -95,11 +145,11 @@ class Sway:
         def ready():
             if self.proc.poll() is not None:
                 return True
-            sockets = [s for s in glob.glob(os.path.join(self.runtime, "wayland-*")) if not s.endswith(".lock")]
+            display = display_socket(self.runtime)
             ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
-            if not sockets or not ipc:
+            if not display or not ipc:
                 return False
-            self.display, self.swaysock = os.path.basename(sockets[0]), ipc[0]
+            self.display, self.swaysock = display, ipc[0]
             return self.swaymsg("-t", "get_version", check=False)[0] == 0
         if not xs.wait_until(ready, 20, 0.05) or self.proc.poll() is not None:
             raise SystemExit("sway did not start: " + self.log_text()[-2000:])
@@ -126,8 +176,7 @@ class Sway:
 
     def env(self, **extra):
         """The environment of a client of this compositor."""
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
-               "WAYLAND_DISPLAY": self.display, "SWAYSOCK": self.swaysock}
+        env = client_env(self.dir, self.runtime, self.display, SWAYSOCK=self.swaysock)
         env.update(extra)
         return env
 

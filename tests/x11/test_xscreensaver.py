@@ -93,22 +93,19 @@ def settings_preview(daemon, frames, exe):
 def main():
     corvane, frame_exe = sys.argv[1:3]
     results = []
-    display = xs.Xvfb()
-    daemon = xs.Daemon(display.name, [("Corvane XE", corvane + " --root"),
-                                      ("Corvane XE without rotation", corvane + " --root --no-rotation")], [corvane])
     frames = xs.Frames(frame_exe)
     try:
-        daemon.start()
-        exe = daemon.files[corvane]
-        results.append(("activation runs corvane, frames with rotation, a key ends it with 0",
-                        "; ".join(saver_run(daemon, frames, exe, 1, "on", None))))
-        results.append(("--no-rotation: frames without rotation, a key ends it with 0",
-                        "; ".join(saver_run(daemon, frames, exe, 2, "off", "--no-rotation"))))
-        results.append(("settings program: preview on a non-default visual shows the frames, ends with 0",
-                        "; ".join(settings_preview(daemon, frames, exe))))
+        with xs.xscreensaver_on_xvfb([("Corvane XE", corvane + " --root"),
+                                      ("Corvane XE without rotation", corvane + " --root --no-rotation")],
+                                     [corvane]) as daemon:
+            exe = daemon.files[corvane]
+            results.append(("activation runs corvane, frames with rotation, a key ends it with 0",
+                            "; ".join(saver_run(daemon, frames, exe, 1, "on", None))))
+            results.append(("--no-rotation: frames without rotation, a key ends it with 0",
+                            "; ".join(saver_run(daemon, frames, exe, 2, "off", "--no-rotation"))))
+            results.append(("settings program: preview on a non-default visual shows the frames, ends with 0",
+                            "; ".join(settings_preview(daemon, frames, exe))))
     finally:
-        daemon.stop()
-        display.stop()
         frames.remove()
     return xs.report(results)
 

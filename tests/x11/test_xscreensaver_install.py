@@ -154,23 +154,19 @@ def main():
     with open(drop_in, "rb") as f:
         entry = f.read().rstrip(b"\n")
     results = []
-    display = xs.Xvfb()
-    daemon = xs.Daemon(display.name, [], [corvane], settings=False)
     frames = xs.Frames(frame_exe)
     try:
-        daemon.start()
-        exe = daemon.files[corvane]
-        results.append(("new user: install creates ~/.xscreensaver, the running daemon runs corvane "
-                        "(frames, a key ends it), uninstall removes the file",
-                        "; ".join(new_user(daemon, frames, exe))))
-        results.append(("own file: backup, once only, settings program previews it, uninstall gives "
-                        "the bytes and mode back", "; ".join(own_file(daemon, frames, exe))))
-        results.append(("settings program's own file: one line added and taken out again; it keeps the line "
-                        "when it saves", "; ".join(kept_by_settings_program(daemon, exe, entry))))
-        results.append(("malformed file: one line, exit 1, file kept", "; ".join(malformed(daemon, exe))))
+        with xs.xscreensaver_on_xvfb([], [corvane], settings=False) as daemon:
+            exe = daemon.files[corvane]
+            results.append(("new user: install creates ~/.xscreensaver, the running daemon runs corvane "
+                            "(frames, a key ends it), uninstall removes the file",
+                            "; ".join(new_user(daemon, frames, exe))))
+            results.append(("own file: backup, once only, settings program previews it, uninstall gives "
+                            "the bytes and mode back", "; ".join(own_file(daemon, frames, exe))))
+            results.append(("settings program's own file: one line added and taken out again; it keeps the "
+                            "line when it saves", "; ".join(kept_by_settings_program(daemon, exe, entry))))
+            results.append(("malformed file: one line, exit 1, file kept", "; ".join(malformed(daemon, exe))))
     finally:
-        daemon.stop()
-        display.stop()
         frames.remove()
     return xs.report(results)
 

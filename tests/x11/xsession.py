@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from contextlib import contextmanager
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -473,6 +474,22 @@ class Daemon:
                 except OSError:
                     pass
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+@contextmanager
+def xscreensaver_on_xvfb(programs, program_files, settings=True):
+    """The XScreenSaver daemon (its arguments as Daemon's) started in an Xvfb
+    display of its own; the daemon and then the display ended when the block ends."""
+    display = Xvfb()
+    try:
+        daemon = Daemon(display.name, programs, program_files, settings)
+        try:
+            daemon.start()
+            yield daemon
+        finally:
+            daemon.stop()
+    finally:
+        display.stop()
 
 
 class _XClientMessage(ctypes.Structure):

@@ -49,6 +49,19 @@ std::string ClassOf(HWND window) {
     return Narrow(name);
 }
 
+std::string TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &got))
+        InternalGetWindowText(window, text, 1024);
+    return Narrow(text);
+}
+
+std::string Rect(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
 std::string Number(HWND window) { return std::to_string(reinterpret_cast<std::intptr_t>(window)); }
 
 HWND ToWindow(const std::string& text) {

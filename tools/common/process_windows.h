@@ -1,5 +1,6 @@
 // Looking at the windows of another process as Windows sees them: every
-// window of a process, class names, handles as numbers. Windows tools only;
+// window of a process, class names, texts, handles and rectangles as
+// numbers. Windows tools only;
 // depends on nothing of the screen saver.
 #pragma once
 
@@ -18,6 +19,13 @@ std::vector<HWND> WindowsOf(DWORD pid);
 std::vector<HWND> TopWindowsOf(DWORD pid);
 
 std::string ClassOf(HWND window);
+
+// The window's text. A window of another thread is asked with nothing that
+// could hang: when it does not answer within 2 s, the text the system keeps.
+std::string TextOf(HWND window);
+
+// A rectangle as the tools answer it: "left,top,right,bottom".
+std::string Rect(const RECT& r);
 
 // The handle as the decimal number a command line carries.
 std::string Number(HWND window);

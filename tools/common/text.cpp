@@ -2,6 +2,8 @@
 // the screen saver.
 #include "text.h"
 
+#include <windows.h>
+
 #include <cstdio>
 
 namespace corvane::tools {
@@ -10,5 +12,7 @@ void Say(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
 }
+
+std::string LastError() { return "error " + std::to_string(GetLastError()); }
 
 }  // namespace corvane::tools

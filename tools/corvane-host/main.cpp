@@ -4,24 +4,17 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process_windows.h"
 #include "text.h"
+#include "window_thread.h"
 
-using corvane::tools::ClassOf;
-using corvane::tools::Narrow;
-using corvane::tools::Number;
-using corvane::tools::Say;
-using corvane::tools::Widen;
-using corvane::tools::WindowsOf;
+using namespace corvane::tools;
 
 namespace {
 
@@ -82,13 +75,6 @@ const char kHelp[] =
 
 constexpr UINT kDestroyHost = WM_APP + 1;
 
-std::string LastError() { return "error " + std::to_string(GetLastError()); }
-
-std::string Rect(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
 unsigned long ToNumber(const std::string& text, unsigned long fallback) {
     if (text.empty()) return fallback;
     return std::strtoul(text.c_str(), nullptr, 0);
@@ -104,11 +90,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakeWindow(const RECT& outer, bool visible) {
-    std::mutex m;
-    std::condition_variable cv;
-    HWND made = nullptr;
-    bool done = false;
-    std::thread([&] {
+    return MakeOnOwnThread([&] {
         WNDCLASSW wc{};
         wc.lpfnWndProc = HostProc;
         wc.hInstance = GetModuleHandleW(nullptr);
@@ -117,24 +99,10 @@ HWND MakeWindow(const RECT& outer, bool visible) {
         wc.lpszClassName = L"CorvaneHost";
         RegisterClassW(&wc);
         const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
-        HWND window = CreateWindowExW(0, L"CorvaneHost", L"Corvane host", style, outer.left, outer.top,
-                                      outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
-        {
-            std::lock_guard<std::mutex> lock(m);
-            made = window;
-            done = true;
-        }
-        cv.notify_one();
-        MSG msg;
-        while (window && IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }).detach();
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
-    return made;
+        return CreateWindowExW(0, L"CorvaneHost", L"Corvane host", style, outer.left, outer.top,
+                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    });
 }
 
 struct Host {
@@ -179,14 +147,6 @@ HWND Target(const Host& host) {
             if (r.right > r.left && r.bottom > r.top) return w;  // not a taskbar stand-in
         }
     return nullptr;
-}
-
-std::string TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &got))
-        InternalGetWindowText(window, text, 1024);
-    return Narrow(text);
 }
 
 HWND Box(const Host& host) {

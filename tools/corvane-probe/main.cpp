@@ -6,13 +6,11 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command.h"
@@ -20,28 +18,20 @@
 #include "process_windows.h"
 #include "stats.h"
 #include "text.h"
+#include "window_thread.h"
 
-using corvane::tools::ClassOf;
-using corvane::tools::Narrow;
-using corvane::tools::Number;
-using corvane::tools::Say;
-using corvane::tools::ToWindow;
-using corvane::tools::Widen;
-using corvane::tools::WindowsOf;
+using namespace corvane::tools;
 using probe::Field;
 using probe::Fields;
 
 namespace {
 
-std::string TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    // Text of a window of another thread without sending it anything that could hang.
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &got))
-        InternalGetWindowText(window, text, 1024);
-    for (wchar_t& c : text)
-        if (c == L'\t' || c == L'\n' || c == L'\r') c = L' ';
-    return Narrow(text);
+// The window's text as one field: tabs and line ends made blanks.
+std::string FieldText(HWND window) {
+    std::string text = TextOf(window);
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
 }
 
 // hwnd, class, text, visible, enabled, parent, owner, left,top,right,bottom, pid
@@ -51,11 +41,10 @@ std::string Describe(HWND window) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     const bool child = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
-    return Number(window) + "\t" + ClassOf(window) + "\t" + TextOf(window) + "\t" +
+    return Number(window) + "\t" + ClassOf(window) + "\t" + FieldText(window) + "\t" +
            (IsWindowVisible(window) ? "visible" : "hidden") + "\t" + (IsWindowEnabled(window) ? "enabled" : "disabled") +
-           "\t" + Number(child ? GetParent(window) : nullptr) + "\t" + Number(GetWindow(window, GW_OWNER)) + "\t" +
-           std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + "\t" + std::to_string(pid);
+           "\t" + Number(child ? GetParent(window) : nullptr) + "\t" + Number(GetWindow(window, GW_OWNER)) + "\t" + Rect(r) + "\t" +
+           std::to_string(pid);
 }
 
 BOOL CALLBACK SayChild(HWND window, LPARAM) {
@@ -82,34 +71,16 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakeHost(int width, int height) {
-    std::mutex m;
-    std::condition_variable cv;
-    HWND made = nullptr;
-    bool done = false;
-    std::thread([&, width, height] {
+    return MakeOnOwnThread([&] {
         WNDCLASSW wc{};
         wc.lpfnWndProc = HostProc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         wc.lpszClassName = L"CorvaneProbeHost";
         RegisterClassW(&wc);
-        HWND window = CreateWindowExW(0, L"CorvaneProbeHost", L"Corvane probe host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                                      40, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        {
-            std::lock_guard<std::mutex> lock(m);
-            made = window;
-            done = true;
-        }
-        cv.notify_one();
-        MSG msg;
-        while (window && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }).detach();
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
-    return made;
+        return CreateWindowExW(0, L"CorvaneProbeHost", L"Corvane probe host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                               40, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    });
 }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -124,8 +95,6 @@ std::vector<std::string> Split(const std::string& line) {
     return fields;
 }
 
-
-std::string LastError() { return "error " + std::to_string(GetLastError()); }
 
 DWORD Pid(const Fields& f, std::size_t i) { return static_cast<DWORD>(std::strtoul(Field(f, i).c_str(), nullptr, 10)); }
 
@@ -251,8 +220,7 @@ void Client(const Fields& f) {
     std::snprintf(styles, sizeof styles, " style 0x%08lX exstyle 0x%08lX",
                   static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_STYLE)),
                   static_cast<unsigned long>(GetWindowLongPtrW(w, GWL_EXSTYLE)));
-    Say("client " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-        std::to_string(r.bottom) + styles);
+    Say("client " + Rect(r) + styles);
 }
 
 // focus HWND: the keyboard focus and the active window of the thread that owns HWND.

@@ -9,15 +9,12 @@
 #include "process_windows.h"
 #include "text.h"
 
+using corvane::tools::LastError;
+using corvane::tools::Rect;
 using corvane::tools::Say;
 using corvane::tools::ToWindow;
 
 namespace {
-
-std::string Rect(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
 
 template <class F>
 F User32(const char* name) {
@@ -43,7 +40,7 @@ std::string AwarenessOf(HWND window) {
     const auto equal = User32<EqualFn>("AreDpiAwarenessContextsEqual");
     if (!getContext || !awareness) return "unknown";
     const HANDLE context = getContext(window);
-    if (!context) return "error " + std::to_string(GetLastError());
+    if (!context) return LastError();
     switch (awareness(context)) {
         case 0: return "unaware";
         case 1: return "system";
@@ -67,7 +64,7 @@ void Physical(const Fields&) {
     using SetThreadFn = HANDLE(WINAPI*)(HANDLE);
     const auto set = User32<SetThreadFn>("SetThreadDpiAwarenessContext");
     const HANDLE perMonitor = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3));
-    Say(set && set(perMonitor) ? "physical" : "error " + std::to_string(GetLastError()));
+    Say(set && set(perMonitor) ? "physical" : LastError());
 }
 
 // display-change PID: WM_DISPLAYCHANGE to each of the process's top-level
@@ -93,7 +90,7 @@ void Move(const Fields& f) {
     const int r = std::atoi(Field(f, 4).c_str()), b = std::atoi(Field(f, 5).c_str());
     Say(SetWindowPos(ToWindow(Field(f, 1)), nullptr, l, t, r - l, b - t, SWP_NOZORDER | SWP_NOACTIVATE)
             ? "ok"
-            : "error " + std::to_string(GetLastError()));
+            : LastError());
 }
 
 // dpi-awareness HWND: the scaling awareness of the window's thread and its DPI.
