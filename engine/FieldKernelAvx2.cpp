@@ -73,8 +73,9 @@ CORVANE_AVX2_INLINE int Mask(__m256d lo, __m256d hi) { return _mm256_movemask_pd
 // Offsets of a rotated row for four columns fi; `bad` gets lanes whose coordinates may truncate differently.
 template <bool kCheck>
 CORVANE_AVX2_INLINE void RotatedOffsets(const fast::RotatedRowPlan& p, __m256d fi, __m256d& u, __m256d& v, __m256d& bad) {
-    const __m256d x = _mm256_sub_pd(_mm256_mul_pd(fi, _mm256_set1_pd(p.ca)), _mm256_set1_pd(p.a));
-    const __m256d y = _mm256_add_pd(_mm256_mul_pd(fi, _mm256_set1_pd(p.sa)), _mm256_set1_pd(p.b));
+    // fi * ca is exact, so the fused form rounds x once, as the separate product and difference do.
+    const __m256d x = _mm256_fmsub_pd(fi, _mm256_set1_pd(p.ca), _mm256_set1_pd(p.a));
+    const __m256d y = _mm256_fmadd_pd(fi, _mm256_set1_pd(p.sa), _mm256_set1_pd(p.b));
     const __m256d xt = Trunc(x);
     const __m256d yt = Trunc(y);
     if (kCheck) {
@@ -116,6 +117,24 @@ CORVANE_AVX2 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const Ban
     for (; i < columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
 }
 
+// floor of the quotient's two bounds (see FieldRowPlan.h, "Quotient"): both
+// truncate alike exactly when the extended quotient truncates alike too.
+constexpr double kBelowQuotient = 1.0 - 0x1p-50;
+constexpr double kAboveQuotient = 1.0 + 0x1p-50;
+
+// Words for a rotated row's exact offsets u, v (n < 2^31), the low 32 bits of
+// each 64-bit lane; `bad` gets the lanes double cannot decide. Lanes with
+// d = 0 get +inf or the default NaN, as in Words, and pass.
+CORVANE_AVX2_INLINE __m256i BracketedWords(__m256d k, __m256d u, __m256d v, __m256d& bad) {
+    const __m256d n = _mm256_fmadd_pd(u, u, _mm256_mul_pd(v, v));  // exact: an integer below 2^31
+    const __m256d d = Abs(_mm256_add_pd(u, v));
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(k, n), d);
+    const __m256d lo = _mm256_round_pd(_mm256_mul_pd(q, _mm256_set1_pd(kBelowQuotient)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d hi = _mm256_round_pd(_mm256_mul_pd(q, _mm256_set1_pd(kAboveQuotient)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    bad = _mm256_or_pd(bad, _mm256_cmp_pd(lo, hi, _CMP_NEQ_OQ));
+    return _mm256_castpd_si256(_mm256_add_pd(lo, _mm256_set1_pd(fast::kMantissaShift)));
+}
+
 template <bool kCheck>
 CORVANE_AVX2 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
     const __m256d k = _mm256_set1_pd(p.k);
@@ -123,15 +142,15 @@ CORVANE_AVX2 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fa
     __m256d fi = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
     std::int32_t i = 0;
     for (; i + 8 <= g.columns; i += 8) {
-        __m256d u, v, badXY0, badXY1, badQ0, badQ1;
-        RotatedOffsets<kCheck>(p, fi, u, v, badXY0);
-        const __m256i w0 = Words(k, u, v, badQ0);
+        __m256d u, v, bad0, bad1;
+        RotatedOffsets<kCheck>(p, fi, u, v, bad0);
+        const __m256i w0 = BracketedWords(k, u, v, bad0);
         fi = _mm256_add_pd(fi, four);
-        RotatedOffsets<kCheck>(p, fi, u, v, badXY1);
-        const __m256i w1 = Words(k, u, v, badQ1);
+        RotatedOffsets<kCheck>(p, fi, u, v, bad1);
+        const __m256i w1 = BracketedWords(k, u, v, bad1);
         fi = _mm256_add_pd(fi, four);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Pack(w0, w1));
-        const int redo = Mask(_mm256_or_pd(badXY0, badQ0), _mm256_or_pd(badXY1, badQ1));
+        const int redo = Mask(bad0, bad1);
         if (__builtin_expect(redo != 0, 0)) {
             for (int lane = 0; lane < 8; ++lane)
                 if (redo & (1 << lane)) row[i + lane] = fast::RotatedPixelExtended(i + lane, g, p);
