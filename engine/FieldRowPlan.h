@@ -295,25 +295,33 @@ inline std::uint32_t RotatedPixelExtended(std::int32_t i, const BandGeometry& g,
                      static_cast<std::int32_t>(y - static_cast<std::uint32_t>(g.hh)), g.k);
 }
 
-// Pixel i of a rotated row, exact: double when it decides, else extended.
-inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
-    const double fi = static_cast<double>(i);
-    const double x = fi * p.ca - p.a;
-    const double y = fi * p.sa + p.b;
+// Pixel i of a rotated row, exact, from its coordinates x = RN(i*ca - a) and
+// y = RN(i*sa + b): double when it decides, else extended.
+inline std::uint32_t RotatedPixelAt(std::int32_t i, double x, double y, const BandGeometry& g, const RotatedRowPlan& p) {
     // |x|, |y| < 2^31 here, so the 32-bit conversion truncates as the rule does.
-    const double xt = static_cast<double>(static_cast<std::int32_t>(x));
-    const double yt = static_cast<double>(static_cast<std::int32_t>(y));
-    if (p.check && (NearInteger(x, xt) || NearInteger(y, yt))) return RotatedPixelExtended(i, g, p);
-    const double u = xt - p.hw, v = yt - p.hh;
+    const auto xt = static_cast<std::int32_t>(x);
+    const auto yt = static_cast<std::int32_t>(y);
+    if (p.check && (NearInteger(x, static_cast<double>(xt)) || NearInteger(y, static_cast<double>(yt))))
+        return RotatedPixelExtended(i, g, p);
+    // The plan's bounds keep |u|, |v| and n = u*u + v*v below 2^31: the offsets
+    // and n are exact in 32-bit integers, which leaves the double units the
+    // quotient's arithmetic alone.
+    const std::int32_t u = xt - g.hw, v = yt - g.hh;
     std::uint32_t word;
     if (p.low != nullptr) {
-        // s is an exact integer, |s| below the table's reach; n is exact.
-        const auto s = static_cast<std::int32_t>(u + v);
-        if (BracketWord(u * u + v * v, p.low[s], p.high[s], word)) return word;
-    } else if (QuotientWord(p.k, u, v, word)) {
+        // |s| is below the table's reach.
+        const std::int32_t s = u + v;
+        if (BracketWord(static_cast<double>(u * u + v * v), p.low[s], p.high[s], word)) return word;
+    } else if (QuotientWord(p.k, static_cast<double>(u), static_cast<double>(v), word)) {
         return word;
     }
     return RotatedPixelExtended(i, g, p);
+}
+
+// Pixel i of a rotated row, exact.
+inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
+    const double fi = static_cast<double>(i);
+    return RotatedPixelAt(i, fi * p.ca - p.a, fi * p.sa + p.b, g, p);
 }
 
 }  // namespace corvane::fast
