@@ -67,6 +67,14 @@ namespace corvane::fast {
 // and RD(t * (1 + 2^-48) + 1.5 * 2^52), fused, is 1.5 * 2^52 + floor(t (1 + 2^-48)).
 // The window between the two values is at most (2^-48 + 2^-49) q.
 //
+// Bracketing the quotient. A filler may also round n/d once and take the
+// word from two products of it: lo = RN53(RN53(n/d) * kl) with kl = RN53(K (1 - 2^-50))
+// and hi = RN53(RN53(n/d) * kh) with kh = RN53(K (1 + 2^-50)). Three roundings
+// of at most e each give lo <= q (1 - 2^-50)(1 + e)^3 < q (1 - 2^-63) <= qx and
+// hi >= q (1 + 2^-50)(1 - e)^3 > q (1 + 2^-63) >= qx, so when floor(lo) and
+// floor(hi) agree, qx truncates to that integer. K = 0 makes both 0. The
+// window is about 2^-49 q, as for the table's factors.
+//
 // Word. q < 2^12 * 2^31 = 2^43 < 2^52, so trunc(qd) is an integer that double
 // holds exactly, and the low 32 bits of trunc(qd) + 2^52's bit pattern are the
 // low 32 bits of that integer: the word.
@@ -224,6 +232,10 @@ inline bool PlanRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, 
     }
     return true;
 }
+
+// The frame's factor moved down and up by 2^-50 of it (see "Bracketing the quotient" above).
+inline double QuotientFactorBelow(double k) { return k * (1.0 - 0x1p-50); }
+inline double QuotientFactorAbove(double k) { return k * (1.0 + 0x1p-50); }
 
 // The low 32 bits of a non-negative integer-valued double below 2^52.
 inline std::uint32_t LowWord(double t) {
