@@ -58,7 +58,7 @@ FactorTable::FactorTable(const BandGeometry& g, Rotation rot, std::int32_t first
     double reach = -1.0;
     for (std::int32_t r = firstRow; r < lastRow; ++r) {
         fast::RotatedRowBounds bounds;
-        if (fast::BoundRotatedRow(r, g, rot, bounds)) reach = std::max(reach, fast::WindowReach(bounds));
+        if (fast::BoundRotatedRow(r, g, rot, bounds)) reach = std::max(reach, fast::RotatedReach(bounds));
     }
     if (reach >= 0.0) Fill(k, static_cast<std::int64_t>(reach));
 }
