@@ -168,6 +168,10 @@ void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, 
     }
 }
 
+// The vector kernels' rotated rows divide (see their files); only the
+// portable one looks the factors up.
+bool RotatedRowsTakeFactors() { return ActiveFieldKernel() == FieldKernel::Portable; }
+
 void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors) {
     FillRowFlatWith(ActiveFieldKernel(), row, r, g, factors);
 }
