@@ -170,7 +170,9 @@ void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, 
 
 // The vector kernels' rotated rows divide (see their files); only the
 // portable one looks the factors up.
-bool RotatedRowsTakeFactors() { return ActiveFieldKernel() == FieldKernel::Portable; }
+bool RotatedRowsTakeFactors(FieldKernel kernel) { return kernel == FieldKernel::Portable; }
+
+bool RotatedRowsTakeFactors() { return RotatedRowsTakeFactors(ActiveFieldKernel()); }
 
 void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors) {
     FillRowFlatWith(ActiveFieldKernel(), row, r, g, factors);
