@@ -184,7 +184,7 @@ void BM_FrameWorkers(benchmark::State& state) {
 }
 
 // One row filler kernel over a 1080p image on one thread, to compare the kernels;
-// the rows get the image's factor table, as RenderBand gives its band's.
+// the rows get the image's factor table where RenderBand would give its band's.
 void BM_FillRows(benchmark::State& state) {
     platform::InitThreadFpu();
     const auto kernel = static_cast<corvane::FieldKernel>(state.range(3));
@@ -199,8 +199,9 @@ void BM_FillRows(benchmark::State& state) {
     const corvane::Rotation rot = corvane::RotationOf(s.angle);
     PixelTimer timer(state);
     timer.Run([&] {
-        const corvane::FactorTable factors =
-            Rotated(state) ? corvane::FactorTable(g, rot, 0, height) : corvane::FactorTable(g, 0, height);
+        const corvane::FactorTable factors = !Rotated(state) ? corvane::FactorTable(g, 0, height)
+                                             : corvane::RotatedRowsTakeFactors(kernel) ? corvane::FactorTable(g, rot, 0, height)
+                                                                                        : corvane::FactorTable();
         for (std::int32_t r = 0; r < height; ++r) {
             std::uint32_t* row = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
             if (Rotated(state)) corvane::FillRowRotatedWith(kernel, row, r, g, rot, &factors);

@@ -70,11 +70,11 @@ CORVANE_AVX2_INLINE __m256i Pack(__m256i lo, __m256i hi) {
 
 CORVANE_AVX2_INLINE int Mask(__m256d lo, __m256d hi) { return _mm256_movemask_pd(lo) | (_mm256_movemask_pd(hi) << 4); }
 
-// Offsets of a rotated row for four columns fi; `bad` gets lanes whose coordinates may truncate differently.
+// Offsets of a rotated row from four coordinates x, y; `bad` gets lanes whose
+// coordinates may truncate differently (only when the plan asks for the check).
 template <bool kCheck>
-CORVANE_AVX2_INLINE void RotatedOffsets(const fast::RotatedRowPlan& p, __m256d fi, __m256d& u, __m256d& v, __m256d& bad) {
-    const __m256d x = _mm256_sub_pd(_mm256_mul_pd(fi, _mm256_set1_pd(p.ca)), _mm256_set1_pd(p.a));
-    const __m256d y = _mm256_add_pd(_mm256_mul_pd(fi, _mm256_set1_pd(p.sa)), _mm256_set1_pd(p.b));
+CORVANE_AVX2_INLINE void RotatedOffsets(const fast::RotatedRowPlan& p, __m256d x, __m256d y, __m256d& u, __m256d& v,
+                                        __m256d& bad) {
     const __m256d xt = Trunc(x);
     const __m256d yt = Trunc(y);
     if (kCheck) {
@@ -116,22 +116,79 @@ CORVANE_AVX2 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const Ban
     for (; i < columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
 }
 
+// Words for a rotated row's exact offsets u, v (n < 2^31), the low 32 bits of
+// each 64-bit lane, from n/d times the frame's factor's lower and upper bounds
+// (see FieldRowPlan.h, "Bracketing"); `bad` gets the lanes whose bounds
+// truncate differently. Lanes with d = 0 get +inf or the default NaN, as in
+// Words, and pass.
+CORVANE_AVX2_INLINE __m256i BracketedWords(__m256d kLow, __m256d kHigh, __m256d u, __m256d v, __m256d& bad) {
+    const __m256d n = _mm256_fmadd_pd(u, u, _mm256_mul_pd(v, v));  // exact: an integer below 2^31
+    const __m256d d = Abs(_mm256_add_pd(u, v));
+    const __m256d q = _mm256_div_pd(n, d);
+    const __m256d lo = _mm256_round_pd(_mm256_mul_pd(q, kLow), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256d hi = _mm256_round_pd(_mm256_mul_pd(q, kHigh), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    bad = _mm256_or_pd(bad, _mm256_cmp_pd(lo, hi, _CMP_NEQ_OQ));
+    return _mm256_castpd_si256(_mm256_add_pd(lo, _mm256_set1_pd(fast::kMantissaShift)));
+}
+
+// The coordinates of a rotated row, four columns a vector, from column 0 on.
+// With the check, each vector's are computed from its columns (x rounded
+// once, as the rule's extended x is); without it every coordinate of the row
+// is exact in double (see FieldRowPlan.h), and so is each sum of the previous
+// one and a step.
+template <bool kCheck>
+struct RotatedCoordinates {
+    CORVANE_AVX2_INLINE explicit RotatedCoordinates(const fast::RotatedRowPlan& p)
+        : ca(_mm256_set1_pd(p.ca)),
+          sa(_mm256_set1_pd(p.sa)),
+          a(_mm256_set1_pd(p.a)),
+          b(_mm256_set1_pd(p.b)),
+          stepX(_mm256_set1_pd(4.0 * p.ca)),
+          stepY(_mm256_set1_pd(4.0 * p.sa)),
+          fi(_mm256_setr_pd(0.0, 1.0, 2.0, 3.0)) {
+        Compute();
+    }
+    CORVANE_AVX2_INLINE void Next() {
+        if (kCheck) {
+            fi = _mm256_add_pd(fi, _mm256_set1_pd(4.0));
+            Compute();
+        } else {
+            x = _mm256_add_pd(x, stepX);
+            y = _mm256_add_pd(y, stepY);
+        }
+    }
+    // fi * ca is exact, so the fused form rounds x once, as the separate product and difference do.
+    CORVANE_AVX2_INLINE void Compute() {
+        x = _mm256_fmsub_pd(fi, ca, a);
+        y = _mm256_fmadd_pd(fi, sa, b);
+    }
+    __m256d ca, sa, a, b, stepX, stepY, fi, x, y;
+};
+
+// The words of the next four columns of a rotated row; `bad` gets the lanes double cannot decide.
+template <bool kCheck>
+CORVANE_AVX2_INLINE __m256i RotatedWords(const fast::RotatedRowPlan& p, RotatedCoordinates<kCheck>& c, __m256d kLow,
+                                         __m256d kHigh, __m256d& bad) {
+    __m256d u, v;
+    RotatedOffsets<kCheck>(p, c.x, c.y, u, v, bad);
+    c.Next();
+    return BracketedWords(kLow, kHigh, u, v, bad);
+}
+
+// A rotated row: the words of eight columns a step; the pixels double does
+// not decide are redone exactly.
 template <bool kCheck>
 CORVANE_AVX2 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
-    const __m256d k = _mm256_set1_pd(p.k);
-    const __m256d four = _mm256_set1_pd(4.0);
-    __m256d fi = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    const __m256d kLow = _mm256_set1_pd(fast::QuotientFactorBelow(p.k));
+    const __m256d kHigh = _mm256_set1_pd(fast::QuotientFactorAbove(p.k));
+    RotatedCoordinates<kCheck> c(p);
     std::int32_t i = 0;
     for (; i + 8 <= g.columns; i += 8) {
-        __m256d u, v, badXY0, badXY1, badQ0, badQ1;
-        RotatedOffsets<kCheck>(p, fi, u, v, badXY0);
-        const __m256i w0 = Words(k, u, v, badQ0);
-        fi = _mm256_add_pd(fi, four);
-        RotatedOffsets<kCheck>(p, fi, u, v, badXY1);
-        const __m256i w1 = Words(k, u, v, badQ1);
-        fi = _mm256_add_pd(fi, four);
+        __m256d bad0, bad1;
+        const __m256i w0 = RotatedWords(p, c, kLow, kHigh, bad0);
+        const __m256i w1 = RotatedWords(p, c, kLow, kHigh, bad1);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Pack(w0, w1));
-        const int redo = Mask(_mm256_or_pd(badXY0, badQ0), _mm256_or_pd(badXY1, badQ1));
+        const int redo = Mask(bad0, bad1);
         if (__builtin_expect(redo != 0, 0)) {
             for (int lane = 0; lane < 8; ++lane)
                 if (redo & (1 << lane)) row[i + lane] = fast::RotatedPixelExtended(i + lane, g, p);

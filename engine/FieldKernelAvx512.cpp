@@ -132,53 +132,6 @@ CORVANE_AVX512 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const B
     for (; i < columns; ++i) row[i] = fast::FlatPixel(i, r, g, p);
 }
 
-// The offsets of a rotated row at eight columns fi; `bad` gets the lanes whose
-// coordinates may truncate otherwise in extended (only when the plan asks for the check).
-template <bool kCheck>
-CORVANE_AVX512_INLINE void RotatedOffsets(const fast::RotatedRowPlan& p, __m512d fi, __m512d& u, __m512d& v,
-                                          __mmask8& bad) {
-    // fi * ca is exact, so the fused form rounds x once, as the separate product and difference do.
-    const __m512d x = _mm512_fmsub_pd(fi, _mm512_set1_pd(p.ca), _mm512_set1_pd(p.a));
-    const __m512d y = _mm512_fmadd_pd(fi, _mm512_set1_pd(p.sa), _mm512_set1_pd(p.b));
-    const __m512d xt = Trunc(x);
-    const __m512d yt = Trunc(y);
-    bad = kCheck ? NearInteger(x, xt) | NearInteger(y, yt) : 0;
-    u = _mm512_sub_pd(xt, _mm512_set1_pd(p.hw));
-    v = _mm512_sub_pd(yt, _mm512_set1_pd(p.hh));
-}
-
-// s + kSumShift, for an integer |s| < 2^51, has the bit pattern kSumShiftBits + s,
-// so its low 32 bits are s.
-constexpr double kSumShift = kFloorShift;
-constexpr std::int64_t kSumShiftBits = 0x4338000000000000;  // 1.5 * 2^52
-
-// 1 + 2^-48: the rounded product of n and the low factor, times this, is above
-// the quotient (see FieldRowPlan.h), so one gathered factor gives both bounds.
-constexpr double kAboveLow = 1.0 + 0x1p-48;
-
-// The words of eight columns fi of a rotated row from the band's table, through
-// the window of sixteen entries around lane 0's s (see FieldRowPlan.h), and
-// the lanes whose words these are not: coordinates that may truncate otherwise
-// in extended (only when the plan asks for the check), s outside the window,
-// or lower and upper bounds that truncate differently.
-template <bool kCheck>
-CORVANE_AVX512_INLINE __mmask8 WordsByWindow(const fast::RotatedRowPlan& p, __m512d fi, __m512i& words) {
-    __m512d u, v;
-    __mmask8 bad;
-    RotatedOffsets<kCheck>(p, fi, u, v, bad);
-    const __m512i sBits = _mm512_castpd_si512(_mm512_add_pd(_mm512_add_pd(u, v), _mm512_set1_pd(kSumShift)));
-    const std::int32_t first = _mm512_cvtsi512_si32(sBits) + p.window;
-    const __m512i index = _mm512_sub_epi64(sBits, _mm512_set1_epi64(kSumShiftBits + first));  // s - first
-    // A lane outside the window gets some entry of it, and is flagged.
-    bad |= _mm512_cmp_epu64_mask(index, _mm512_set1_epi64(fast::kWindowSize - 1), _MM_CMPINT_GT);
-    const __m512d low = _mm512_permutex2var_pd(_mm512_loadu_pd(p.low + first), index, _mm512_loadu_pd(p.low + first + 8));
-    const __m512d n = _mm512_fmadd_pd(u, u, _mm512_mul_pd(v, v));  // exact: an integer below 2^31
-    const __m512i lo = FloorShifted(n, low);
-    const __m512i hi = FloorShifted(_mm512_mul_pd(n, low), _mm512_set1_pd(kAboveLow));
-    words = lo;
-    return bad | _mm512_cmp_epi64_mask(lo, hi, _MM_CMPINT_NE);
-}
-
 // Redoes, exactly, the lanes of `redo` among the eight columns from i.
 CORVANE_AVX512_INLINE void RedoRotated(std::uint32_t* row, std::int32_t i, unsigned redo, const BandGeometry& g,
                                        const fast::RotatedRowPlan& p) {
@@ -188,55 +141,76 @@ CORVANE_AVX512_INLINE void RedoRotated(std::uint32_t* row, std::int32_t i, unsig
     }
 }
 
-// Redoes, exactly, the pixels of columns 0 .. end - 1 (a multiple of 8) that
-// the table's window does not decide.
+// The coordinates of a rotated row, eight columns a vector, from column 0 on.
+// With the check, each vector's are computed from its columns (x rounded
+// once, as the rule's extended x is); without it every coordinate of the row
+// is exact in double (see FieldRowPlan.h), and so is each sum of the previous
+// one and a step.
 template <bool kCheck>
-CORVANE_AVX512 void FixRotatedRowByFactors(std::uint32_t* row, std::int32_t end, const BandGeometry& g,
-                                           const fast::RotatedRowPlan& p) {
-    __m512d fi = _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
-    for (std::int32_t i = 0; i < end; i += 8) {
-        __m512i words;
-        RedoRotated(row, i, WordsByWindow<kCheck>(p, fi, words), g, p);
-        fi = _mm512_add_pd(fi, _mm512_set1_pd(8.0));
+struct RotatedCoordinates {
+    CORVANE_AVX512_INLINE explicit RotatedCoordinates(const fast::RotatedRowPlan& p)
+        : ca(_mm512_set1_pd(p.ca)),
+          sa(_mm512_set1_pd(p.sa)),
+          a(_mm512_set1_pd(p.a)),
+          b(_mm512_set1_pd(p.b)),
+          stepX(_mm512_set1_pd(8.0 * p.ca)),
+          stepY(_mm512_set1_pd(8.0 * p.sa)),
+          fi(_mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0)) {
+        Compute();
     }
+    CORVANE_AVX512_INLINE void Next() {
+        if (kCheck) {
+            fi = _mm512_add_pd(fi, _mm512_set1_pd(8.0));
+            Compute();
+        } else {
+            x = _mm512_add_pd(x, stepX);
+            y = _mm512_add_pd(y, stepY);
+        }
+    }
+    // fi * ca is exact, so the fused form rounds x once, as the separate product and difference do.
+    CORVANE_AVX512_INLINE void Compute() {
+        x = _mm512_fmsub_pd(fi, ca, a);
+        y = _mm512_fmadd_pd(fi, sa, b);
+    }
+    __m512d ca, sa, a, b, stepX, stepY, fi, x, y;
+};
+
+// The words of the next eight columns of a rotated row, packed, from n/d and
+// the frame's factor moved down and up (see FieldRowPlan.h, "Bracketing");
+// the lanes double cannot decide are returned. Here the products are exact
+// inside the fused operations, which only narrows the bracket. d = 0 lanes
+// get q = 0: word 0.
+template <bool kCheck>
+CORVANE_AVX512_INLINE __mmask8 BracketedWords(const fast::RotatedRowPlan& p, RotatedCoordinates<kCheck>& c,
+                                              __m512d kLow, __m512d kHigh, __m256i& words) {
+    const __m512d xt = Trunc(c.x);
+    const __m512d yt = Trunc(c.y);
+    const __mmask8 badXY = kCheck ? NearInteger(c.x, xt) | NearInteger(c.y, yt) : 0;
+    c.Next();
+    const __m512d u = _mm512_sub_pd(xt, _mm512_set1_pd(p.hw));
+    const __m512d v = _mm512_sub_pd(yt, _mm512_set1_pd(p.hh));
+    const __m512d n = _mm512_fmadd_pd(u, u, _mm512_mul_pd(v, v));  // exact: an integer below 2^31
+    const __m512d d = _mm512_abs_pd(_mm512_add_pd(u, v));
+    const __mmask8 nonzero = _mm512_cmp_pd_mask(d, _mm512_setzero_pd(), _CMP_NEQ_OQ);
+    const __m512d q = _mm512_maskz_div_pd(nonzero, n, d);
+    const __m512i lo = FloorShifted(q, kLow);
+    const __m512i hi = FloorShifted(q, kHigh);
+    words = _mm512_maskz_cvtepi64_epi32(kAll, lo);  // keeps the low 32 bits
+    return badXY | _mm512_cmp_epi64_mask(lo, hi, _MM_CMPINT_NE);
 }
 
-// A rotated row whose plan has the band's table: the window's entries instead
-// of a division, sixteen pixels a step. Whether any pixel needs the exact rule
-// is gathered over the whole row and looked at once, at its end.
-template <bool kCheck>
-CORVANE_AVX512 void RotatedRowByFactors(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
-    const __m512d eight = _mm512_set1_pd(8.0);
-    // The even 32-bit halves of two vectors of 64-bit lanes, in order.
-    const __m512i lowHalves = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    __m512d fi = _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
-    __mmask8 redo = 0;
-    std::int32_t i = 0;
-    for (; i + 16 <= g.columns; i += 16) {
-        __m512i w0, w1;
-        redo |= WordsByWindow<kCheck>(p, fi, w0);
-        fi = _mm512_add_pd(fi, eight);
-        redo |= WordsByWindow<kCheck>(p, fi, w1);
-        fi = _mm512_add_pd(fi, eight);
-        _mm512_storeu_si512(row + i, _mm512_permutex2var_epi32(w0, lowHalves, w1));
-    }
-    if (__builtin_expect(redo != 0, 0)) FixRotatedRowByFactors<kCheck>(row, i, g, p);
-    for (; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, p);
-}
-
+// A rotated row: eight columns a vector; the pixels double does not decide are redone exactly.
 template <bool kCheck>
 CORVANE_AVX512 void RotatedRow(std::uint32_t* row, const BandGeometry& g, const fast::RotatedRowPlan& p) {
-    const __m512d k = _mm512_set1_pd(p.k);
-    const __m512d eight = _mm512_set1_pd(8.0);
-    __m512d fi = _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
+    const __m512d kLow = _mm512_set1_pd(fast::QuotientFactorBelow(p.k));
+    const __m512d kHigh = _mm512_set1_pd(fast::QuotientFactorAbove(p.k));
+    RotatedCoordinates<kCheck> c(p);
     std::int32_t i = 0;
     for (; i + 8 <= g.columns; i += 8) {
-        __m512d u, v;
-        __mmask8 badXY, badQ;
-        RotatedOffsets<kCheck>(p, fi, u, v, badXY);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), Words(k, u, v, badQ));
-        RedoRotated(row, i, badXY | badQ, g, p);
-        fi = _mm512_add_pd(fi, eight);
+        __m256i words;
+        const __mmask8 bad = BracketedWords(p, c, kLow, kHigh, words);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), words);
+        RedoRotated(row, i, bad, g, p);
     }
     for (; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, p);
 }
@@ -279,13 +253,11 @@ CORVANE_AVX512 void FillRowRotatedAvx512(std::uint32_t* row, std::int32_t r, con
         FillRowRotatedReference(row, r, g, rot);
         return;
     }
-    if (p.low != nullptr) {
-        if (p.check) RotatedRowByFactors<true>(row, g, p);
-        else RotatedRowByFactors<false>(row, g, p);
-    } else {
-        if (p.check) RotatedRow<true>(row, g, p);
-        else RotatedRow<false>(row, g, p);
-    }
+    // Rotated rows divide, with or without the band's table: one division
+    // for eight pixels costs less here than looking up their eight factors
+    // (measured: about half the time a rotated row took through the table).
+    if (p.check) RotatedRow<true>(row, g, p);
+    else RotatedRow<false>(row, g, p);
 }
 
 }  // namespace corvane::kernels

@@ -27,6 +27,9 @@ FieldKernel ActiveFieldKernel();
 
 const char* FieldKernelName(FieldKernel kernel);
 
+// Whether the kernel's rotated rows take a table's factors at all.
+bool RotatedRowsTakeFactors(FieldKernel kernel);
+
 // The row fillers of one kernel, which must be usable.
 void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g,
                      const FactorTable* factors = nullptr);

@@ -105,7 +105,7 @@ public:
     FactorTable() = default;
     // For rows firstRow .. lastRow - 1 of g without rotation.
     FactorTable(const BandGeometry& g, std::int32_t firstRow, std::int32_t lastRow);
-    // For rows firstRow .. lastRow - 1 of g rotated by rot, with room for the windows around each row's sums.
+    // For rows firstRow .. lastRow - 1 of g rotated by rot: every sum u + v of those rows.
     FactorTable(const BandGeometry& g, Rotation rot, std::int32_t firstRow, std::int32_t lastRow);
     std::int32_t Reach() const { return reach_; }
     // The K the entries were made for, in double; fillers ignore a table made for another.
@@ -127,5 +127,7 @@ private:
 void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors = nullptr);
 void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, Rotation rot,
                     const FactorTable* factors = nullptr);
+// Whether FillRowRotated's rows take a table's factors at all; when not, a band need not make one.
+bool RotatedRowsTakeFactors();
 
 }  // namespace corvane

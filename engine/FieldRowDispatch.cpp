@@ -58,7 +58,7 @@ FactorTable::FactorTable(const BandGeometry& g, Rotation rot, std::int32_t first
     double reach = -1.0;
     for (std::int32_t r = firstRow; r < lastRow; ++r) {
         fast::RotatedRowBounds bounds;
-        if (fast::BoundRotatedRow(r, g, rot, bounds)) reach = std::max(reach, fast::WindowReach(bounds));
+        if (fast::BoundRotatedRow(r, g, rot, bounds)) reach = std::max(reach, fast::RotatedReach(bounds));
     }
     if (reach >= 0.0) Fill(k, static_cast<std::int64_t>(reach));
 }
@@ -167,6 +167,12 @@ void FillRowRotatedWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, 
             return;
     }
 }
+
+// The vector kernels' rotated rows divide (see their files); only the
+// portable one looks the factors up.
+bool RotatedRowsTakeFactors(FieldKernel kernel) { return kernel == FieldKernel::Portable; }
+
+bool RotatedRowsTakeFactors() { return RotatedRowsTakeFactors(ActiveFieldKernel()); }
 
 void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors) {
     FillRowFlatWith(ActiveFieldKernel(), row, r, g, factors);

@@ -57,15 +57,15 @@ namespace corvane::fast {
 // times q, two to four times the one above, and so is the fallback rate. For
 // d = 0 both entries are 0: both values 0, word 0. Nothing here depends on
 // where n and d come from, so rotated rows, whose offsets are exact integers
-// too, use the same table (see the windows below).
+// too, may use the same table (see below).
 //
-// One factor for both bounds. The AVX-512 filler's rotated rows gather only
-// the low entry and take their upper value from it. lo is RN53(K/d) moved
-// eight steps down, each step at most 2^-52 of its value, so
-// lo >= (K/d)(1 - 2^-49 - 2^-53) and t = RN53(n*lo) >= q (1 - 2^-49 - 2^-52);
-// then t (1 + 2^-48) >= q (1 + 2^-49 - 2^-52 - 2^-96) > q (1 + 2^-62) > qx,
-// and RD(t * (1 + 2^-48) + 1.5 * 2^52), fused, is 1.5 * 2^52 + floor(t (1 + 2^-48)).
-// The window between the two values is at most (2^-48 + 2^-49) q.
+// Bracketing the quotient. A filler may also round n/d once and take the
+// word from two products of it: lo = RN53(RN53(n/d) * kl) with kl = RN53(K (1 - 2^-50))
+// and hi = RN53(RN53(n/d) * kh) with kh = RN53(K (1 + 2^-50)). Three roundings
+// of at most e each give lo <= q (1 - 2^-50)(1 + e)^3 < q (1 - 2^-63) <= qx and
+// hi >= q (1 + 2^-50)(1 - e)^3 > q (1 + 2^-63) >= qx, so when floor(lo) and
+// floor(hi) agree, qx truncates to that integer. K = 0 makes both 0. The
+// window is about 2^-49 q, as for the table's factors.
 //
 // Word. q < 2^12 * 2^31 = 2^43 < 2^52, so trunc(qd) is an integer that double
 // holds exactly, and the low 32 bits of trunc(qd) + 2^52's bit pattern are the
@@ -169,25 +169,8 @@ inline bool BoundRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot,
     return out.uMax * out.uMax + out.vMax * out.vMax <= kMaxSquare - 65536.0;
 }
 
-// Rotated rows through a FactorTable. Eight columns of a row span little of
-// s = u + v: x and y move by ca and sa a column, so s by ca + sa, at most
-// sqrt(2) in size. Truncation moves each coordinate by less than 1 toward
-// zero, so between two lanes it changes a coordinate's difference by less than
-// 1, or less than 2 where the coordinate changes sign between them. With s0 the
-// sum of lane 0, lane j's s lies strictly within 3 of s0 + j (ca + sa), unless
-// both x and y change sign among the eight lanes (which only happens next to
-// the bitmap's top-left corner, the centre of the rotation): for ca + sa >= 0
-// within s0 - 2 .. s0 + 12, else within s0 - 12 .. s0 + 2. So the sixteen
-// entries from s0 + kWindowUp (or kWindowDown) hold all eight; the fillers
-// still check every lane, and a vector that falls outside divides.
-inline constexpr std::int32_t kWindowUp = -2;
-inline constexpr std::int32_t kWindowDown = -13;
-inline constexpr std::int32_t kWindowSize = 16;
-
-// The reach a table needs for a row's windows: |s0| < uMax + vMax, and a window reaches 13 past s0 either way.
-inline double WindowReach(const RotatedRowBounds& bounds) {
-    return std::ceil(bounds.uMax + bounds.vMax) + kWindowSize;
-}
+// Rotated rows through a FactorTable: a pixel's s = u + v has |s| < uMax + vMax.
+inline double RotatedReach(const RotatedRowBounds& bounds) { return std::ceil(bounds.uMax + bounds.vMax); }
 
 struct RotatedRowPlan {
     double k;       // K of the frame
@@ -195,15 +178,14 @@ struct RotatedRowPlan {
     double a, b;    // float(r * sa), float(r * ca)
     double hw, hh;
     bool check;     // coordinates may round: test each against the nearest integer
-    // The table's entries for s = 0, when the band's table covers the row's windows; else null.
+    // The table's entries for s = 0, when the band's table covers the row; else null.
     const double* low;
     const double* high;
-    std::int32_t window;  // kWindowUp or kWindowDown
 };
 
 // Accepts the row when its coordinates and offsets stay where double is exact
 // (or testable) and n below 2^31; rows of larger images go to the reference.
-// Takes `table` (which may be null) when it covers the row's windows.
+// Takes `table` (which may be null) when it covers the row.
 inline bool PlanRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, const FactorTable* table,
                            RotatedRowPlan& plan) {
     if (!PhaseFactorAsDouble(g.k, plan.k)) return false;
@@ -217,13 +199,16 @@ inline bool PlanRotatedRow(std::int32_t r, const BandGeometry& g, Rotation rot, 
     plan.hh = g.hh;
     plan.check = !SumsAreExact(rot.ca, -bounds.a, bounds.xMax) || !SumsAreExact(rot.sa, bounds.b, bounds.yMax);
     plan.low = plan.high = nullptr;
-    plan.window = static_cast<double>(rot.ca) + static_cast<double>(rot.sa) >= 0.0 ? kWindowUp : kWindowDown;
-    if (TableCovers(table, plan.k, WindowReach(bounds))) {
+    if (TableCovers(table, plan.k, RotatedReach(bounds))) {
         plan.low = table->Low(0);
         plan.high = table->High(0);
     }
     return true;
 }
+
+// The frame's factor moved down and up by 2^-50 of it (see "Bracketing the quotient" above).
+inline double QuotientFactorBelow(double k) { return k * (1.0 - 0x1p-50); }
+inline double QuotientFactorAbove(double k) { return k * (1.0 + 0x1p-50); }
 
 // The low 32 bits of a non-negative integer-valued double below 2^52.
 inline std::uint32_t LowWord(double t) {
@@ -295,25 +280,33 @@ inline std::uint32_t RotatedPixelExtended(std::int32_t i, const BandGeometry& g,
                      static_cast<std::int32_t>(y - static_cast<std::uint32_t>(g.hh)), g.k);
 }
 
-// Pixel i of a rotated row, exact: double when it decides, else extended.
-inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
-    const double fi = static_cast<double>(i);
-    const double x = fi * p.ca - p.a;
-    const double y = fi * p.sa + p.b;
+// Pixel i of a rotated row, exact, from its coordinates x = RN(i*ca - a) and
+// y = RN(i*sa + b): double when it decides, else extended.
+inline std::uint32_t RotatedPixelAt(std::int32_t i, double x, double y, const BandGeometry& g, const RotatedRowPlan& p) {
     // |x|, |y| < 2^31 here, so the 32-bit conversion truncates as the rule does.
-    const double xt = static_cast<double>(static_cast<std::int32_t>(x));
-    const double yt = static_cast<double>(static_cast<std::int32_t>(y));
-    if (p.check && (NearInteger(x, xt) || NearInteger(y, yt))) return RotatedPixelExtended(i, g, p);
-    const double u = xt - p.hw, v = yt - p.hh;
+    const auto xt = static_cast<std::int32_t>(x);
+    const auto yt = static_cast<std::int32_t>(y);
+    if (p.check && (NearInteger(x, static_cast<double>(xt)) || NearInteger(y, static_cast<double>(yt))))
+        return RotatedPixelExtended(i, g, p);
+    // The plan's bounds keep |u|, |v| and n = u*u + v*v below 2^31: the offsets
+    // and n are exact in 32-bit integers, which leaves the double units the
+    // quotient's arithmetic alone.
+    const std::int32_t u = xt - g.hw, v = yt - g.hh;
     std::uint32_t word;
     if (p.low != nullptr) {
-        // s is an exact integer, |s| below the table's reach; n is exact.
-        const auto s = static_cast<std::int32_t>(u + v);
-        if (BracketWord(u * u + v * v, p.low[s], p.high[s], word)) return word;
-    } else if (QuotientWord(p.k, u, v, word)) {
+        // |s| is below the table's reach.
+        const std::int32_t s = u + v;
+        if (BracketWord(static_cast<double>(u * u + v * v), p.low[s], p.high[s], word)) return word;
+    } else if (QuotientWord(p.k, static_cast<double>(u), static_cast<double>(v), word)) {
         return word;
     }
     return RotatedPixelExtended(i, g, p);
+}
+
+// Pixel i of a rotated row, exact.
+inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
+    const double fi = static_cast<double>(i);
+    return RotatedPixelAt(i, fi * p.ca - p.a, fi * p.sa + p.b, g, p);
 }
 
 }  // namespace corvane::fast

@@ -39,7 +39,9 @@ void TCorvane::RenderBand(TImage* image, std::int32_t phase, float angle, std::i
             corvane::FillRowFlat(static_cast<std::uint32_t*>(bitmap->ScanLine(r)), r, g, &factors);
     } else {
         const corvane::Rotation rot = corvane::RotationOf(angle);
-        const corvane::FactorTable factors(g, rot, firstRow, lastRow);
+        const corvane::FactorTable factors = corvane::RotatedRowsTakeFactors()
+                                                 ? corvane::FactorTable(g, rot, firstRow, lastRow)
+                                                 : corvane::FactorTable();
         for (std::int32_t r = firstRow; r < lastRow; ++r)
             corvane::FillRowRotated(static_cast<std::uint32_t*>(bitmap->ScanLine(r)), r, g, rot, &factors);
     }

@@ -36,6 +36,8 @@ struct SocketLoop {
     bool quitPosted = false;
     int signalPipe[2] = {-1, -1};
     volatile sig_atomic_t signalled = 0;
+    // Set after the handler's byte is written: the pipe may hold bytes.
+    volatile sig_atomic_t piped = 0;
     volatile sig_atomic_t endAtOnce = 0;
     // The exit code of a signal that ends the process at once: 0 while the
     // window system is being reached, 1 once it could not be.
@@ -51,6 +53,7 @@ void OnSignal(int) {
     const char byte = 1;
     const int saved = errno;
     (void)!::write(loop.signalPipe[1], &byte, 1);
+    loop.piped = 1;
     errno = saved;
 }
 
@@ -88,6 +91,7 @@ void CatchEndingSignals(bool endsAtOnce) {
     if (::pipe2(loop.signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw Exception("cannot make a pipe: " + SysErrorMessage(errno));
     loop.signalled = 0;
+    loop.piped = 0;
     loop.earlyExitCode = 0;
     loop.endAtOnce = endsAtOnce ? 1 : 0;
     struct sigaction action {};
@@ -107,6 +111,7 @@ void ReleaseEndingSignals() {
         end = -1;
     }
     loop.signalled = 0;
+    loop.piped = 0;
     loop.endAtOnce = 0;
     loop.earlyExitCode = 0;
     loop.quitPosted = false;
@@ -119,8 +124,15 @@ void ConnectionFailed() { loop.earlyExitCode = 1; }
 bool Signalled() { return loop.signalled != 0; }
 
 bool EndRequested(bool (*mustEnd)()) {
-    char buffer[64];
-    while (::read(loop.signalPipe[0], buffer, sizeof buffer) > 0) {
+    // Read only after a signal: the loop asks this twice a round, and an
+    // empty pipe's read is a system call that fails. A byte written after the
+    // flag is read here has its flag set after it too, so it is read next time;
+    // until then it wakes the wait.
+    if (loop.piped) {
+        loop.piped = 0;
+        char buffer[64];
+        while (::read(loop.signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
     }
     if (!mustEnd()) return false;
     Application->Terminate();

@@ -12,6 +12,14 @@
 #include "platform/Thread.h"
 #include "../common/fault_points.h"
 
+namespace {
+
+// A worker's stack. Its deepest calls (a band's rows, the exact rule, an
+// exception thrown and caught) use a few KiB.
+constexpr std::size_t kStackSize = 256 * 1024;
+
+}  // namespace
+
 struct TThread::Native {
     pthread_t thread{};
     bool started = false;
@@ -43,15 +51,30 @@ void TThread::Start() {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     if (selfFree) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    // A small stack instead of the default (8 MiB here), which the C library
+    // keeps and hands to the next worker.
+    pthread_attr_setstacksize(&attr, kStackSize);
     pthread_t thread{};
     // The signals that end the program are the main loop's to handle: a
-    // worker starts with them blocked (a new thread takes its creator's mask).
+    // worker starts with them blocked.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    // A worker only computes: it starts with every signal blocked, a mask
+    // given in its attributes, which the C library sets while it creates the
+    // thread (no calls of ours around the creation, two system calls fewer
+    // for every worker of every frame). Faults such as SIGSEGV still reach it.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_attr_setsigmask_np(&attr, &all);
+    const int error = platform::faults::TakeThreadStartFault() ? EAGAIN : pthread_create(&thread, &attr, &ThreadEntry::Run, this);
+#else
+    // A new thread takes its creator's mask.
     sigset_t ending, before;
     sigemptyset(&ending);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, s);
     pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int error = platform::faults::TakeThreadStartFault() ? EAGAIN : pthread_create(&thread, &attr, &ThreadEntry::Run, this);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
     pthread_attr_destroy(&attr);
     if (error != 0) {
         FNative->started = false;
