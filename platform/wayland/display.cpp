@@ -15,18 +15,11 @@
 #include "../posix/socket_loop.h"
 #include "hub.h"
 #include "idle_bus.h"
+#include "state.h"
 
 namespace platform::wayland {
 
 namespace {
-
-Globals globals;
-std::vector<std::unique_ptr<OutputRecord>> outputs;
-std::function<void(const OutputInfo&)> outputAdded;
-std::function<void(std::uint32_t)> outputRemoved;
-
-bool connectionEnded = false;
-bool protocolError = false;
 
 // An output is announced once, when its description is complete (and its
 // name known, where the compositor tells names through xdg-output).
@@ -36,7 +29,8 @@ void MaybeAnnounce(OutputRecord* o) {
     if (o->name.empty() && o->xdgOutput && zxdg_output_v1_get_version(o->xdgOutput) >= ZXDG_OUTPUT_V1_NAME_SINCE_VERSION)
         return;
     o->announced = true;
-    if (outputAdded) outputAdded(OutputInfo{o->id, o->name});
+    const auto& added = Backend().outputs.added;
+    if (added) added(OutputInfo{o->id, o->name});
 }
 
 void OutputGeometry(void* data, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
@@ -81,6 +75,7 @@ const zxdg_output_v1_listener kXdgOutputListener = {XdgLogicalPosition, XdgLogic
                                                     XdgDescription};
 
 void WatchXdgOutput(OutputRecord* o) {
+    const Globals& globals = Wl();
     if (!globals.outputManager || o->xdgOutput) return;
     o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(globals.outputManager, o->output);
     zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o);
@@ -95,6 +90,8 @@ T* Bind(wl_registry* registry, uint32_t id, const wl_interface* interface, uint3
 }
 
 void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* interface, uint32_t version) {
+    Globals& globals = Wl();
+    auto& outputs = Backend().outputs.records;
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
         globals.compositor = Bind<wl_compositor>(registry, id, &wl_compositor_interface, version, 4);
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
@@ -135,13 +132,15 @@ void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* inter
 }
 
 void RegistryGlobalRemove(void*, wl_registry*, uint32_t id) {
+    auto& outputs = Backend().outputs.records;
     auto it = std::find_if(outputs.begin(), outputs.end(), [&](const auto& o) { return o->id == id; });
     if (it == outputs.end()) return;
     // Whoever shows something on it lets go first; then the output goes.
     const bool announced = (*it)->announced;
     std::unique_ptr<OutputRecord> gone = std::move(*it);
     outputs.erase(it);
-    if (announced && outputRemoved) outputRemoved(id);
+    const auto& removed = Backend().outputs.removed;
+    if (announced && removed) removed(id);
     // No surface keeps the address of an object that is about to go (a new
     // output's may be the same).
     OutputGone(gone->output);
@@ -164,6 +163,7 @@ void Connect() {
     // libwayland's own messages would be lines of their own; what matters is
     // said in the program's one line (a protocol error included).
     wl_log_set_handler_client(IgnoreLibraryLog);
+    Globals& globals = Wl();
     globals.display = wl_display_connect(nullptr);
     if (!globals.display)
         throw Exception("cannot connect to the Wayland display \"" + String(name) + "\": " + SysErrorMessage(errno));
@@ -180,22 +180,20 @@ void Connect() {
 
 }  // namespace
 
-Globals& Wl() { return globals; }
-
 OutputRecord* FindOutput(std::uint32_t id) {
-    for (auto& o : outputs)
+    for (auto& o : Backend().outputs.records)
         if (o->id == id) return o.get();
     return nullptr;
 }
 
 OutputRecord* FindOutput(const wl_output* output) {
-    for (auto& o : outputs)
+    for (auto& o : Backend().outputs.records)
         if (o->output == output) return o.get();
     return nullptr;
 }
 
 OutputRecord* FirstOutput() {
-    for (auto& o : outputs)
+    for (auto& o : Backend().outputs.records)
         if (o->described && o->modeWidth > 0) return o.get();
     return nullptr;
 }
@@ -210,7 +208,7 @@ bool OutputLogicalSize(const OutputRecord* o, int& width, int& height) {
 }
 
 void OpenDisplay() {
-    if (globals.display) return;
+    if (Wl().display) return;
     // Until the loop runs (timer.cpp), a signal ends the program at once:
     // a compositor that does not answer cannot hold it.
     platform::posix::CatchEndingSignals(true);
@@ -227,32 +225,35 @@ void OpenDisplay() {
 
 std::vector<OutputInfo> Outputs() {
     std::vector<OutputInfo> list;
-    for (auto& o : outputs)
+    for (auto& o : Backend().outputs.records)
         if (o->announced) list.push_back(OutputInfo{o->id, o->name});
     return list;
 }
 
 void OnOutputChanges(std::function<void(const OutputInfo&)> added, std::function<void(std::uint32_t id)> removed) {
-    outputAdded = std::move(added);
-    outputRemoved = std::move(removed);
+    OutputState& outputs = Backend().outputs;
+    outputs.added = std::move(added);
+    outputs.removed = std::move(removed);
 }
 
 void ConnectionFailed() {
-    if (connectionEnded) return;
-    connectionEnded = true;
-    const int code = wl_display_get_error(globals.display);
+    ConnectionState& connection = Backend().connection;
+    if (connection.ended) return;
+    connection.ended = true;
+    wl_display* display = connection.globals.display;
+    const int code = wl_display_get_error(display);
     if (code == EPROTO) {
         const wl_interface* interface = nullptr;
         uint32_t id = 0;
-        const uint32_t error = wl_display_get_protocol_error(globals.display, &interface, &id);
+        const uint32_t error = wl_display_get_protocol_error(display, &interface, &id);
         std::fprintf(stderr, "corvane-wayland: Wayland protocol error %u on %s@%u\n", error,
                      interface ? interface->name : "?", id);
-        protocolError = true;
+        connection.protocolError = true;
     }
     // Anything else: the compositor has gone, and with it every output.
 }
 
-bool MustEnd() { return connectionEnded || IdleBusLost() || platform::posix::Signalled(); }
-int ExitCode() { return protocolError || IdleBusLost() ? 1 : 0; }
+bool MustEnd() { return Backend().connection.ended || IdleBusLost() || platform::posix::Signalled(); }
+int ExitCode() { return Backend().connection.protocolError || IdleBusLost() ? 1 : 0; }
 
 }  // namespace platform::wayland

@@ -15,27 +15,25 @@
 #include "buffer_layout.h"
 #include "hub.h"
 #include "pixel_store.h"
+#include "state.h"
 #include "surface_scale.h"
 #include "window_frame.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/SeenWatch.h"
 
-namespace {
+namespace platform::wayland {
 
-using platform::wayland::OutputRecord;
-using platform::wayland::SurfacePlan;
-using platform::wayland::SurfaceRole;
-using platform::wayland::Wl;
-
+// A form's surface and its role objects, from the form's CreateHandle to its
+// DestroyHandle (DestroySurface).
 struct FormSurface {
     TForm* form = nullptr;
     SurfacePlan plan;
     wl_surface* surface = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
-    zxdg_toplevel_decoration_v1* decoration = nullptr;     // the compositor draws the title bar
-    platform::wayland::ClientFrame* clientFrame = nullptr;  // libdecor does (and owns the toplevel)
+    zxdg_toplevel_decoration_v1* decoration = nullptr;  // the compositor draws the title bar
+    ClientFrame* clientFrame = nullptr;  // libdecor does (and owns the toplevel)
     zwlr_layer_surface_v1* layer = nullptr;
     wl_callback* frame = nullptr;  // the compositor has not asked for the next frame yet
     bool configured = false;
@@ -47,20 +45,23 @@ struct FormSurface {
     int designedHeight = 0;
     int pendingWidth = 0;  // a toplevel's size from its last configure
     int pendingHeight = 0;
-    int scale120 = platform::wayland::kScaleUnit;
-    platform::wayland::SurfaceScale scaling;
+    int scale120 = kScaleUnit;
+    SurfaceScale scaling;
     std::vector<wl_output*> entered;
 };
 
-std::map<const TForm*, SurfacePlan>& Plans() {
-    static auto* plans = new std::map<const TForm*, SurfacePlan>;
-    return *plans;
-}
+}  // namespace platform::wayland
 
-std::map<TForm*, FormSurface*>& Surfaces() {
-    static auto* surfaces = new std::map<TForm*, FormSurface*>;
-    return *surfaces;
-}
+namespace {
+
+using platform::wayland::FormSurface;
+using platform::wayland::OutputRecord;
+using platform::wayland::SurfacePlan;
+using platform::wayland::SurfaceRole;
+using platform::wayland::Wl;
+
+std::map<const TForm*, SurfacePlan>& Plans() { return platform::wayland::Backend().surfaces.plans; }
+std::map<TForm*, FormSurface*>& Surfaces() { return platform::wayland::Backend().surfaces.forms; }
 
 FormSurface* SurfaceOf(const wl_surface* surface) {
     for (auto& [form, s] : Surfaces())

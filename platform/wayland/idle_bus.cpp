@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "state.h"
+
 namespace platform::wayland {
 
 namespace {
@@ -23,16 +25,9 @@ constexpr const char* kMonitorInterface = "org.gnome.Mutter.IdleMonitor";
 constexpr std::uint32_t kInhibitIdle = 8;  // the session manager's flag for "idle"
 constexpr std::uint64_t kCallTimeoutUs = 2000000;
 
-sd_bus* bus = nullptr;
-std::uint32_t watchId = 0;
-std::function<void()> idledHandler;
-int epollFd = -1;
-int waitedWaylandFd = -1;
-bool busLost = false;
-
 // The session manager (gnome-session) holds idle inhibitions: a video that
 // plays, a presentation. Where none runs, nothing inhibits.
-bool IdleInhibited() {
+bool IdleInhibited(sd_bus* bus) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     int inhibited = 0;
@@ -46,9 +41,10 @@ bool IdleInhibited() {
 }
 
 int WatchFired(sd_bus_message* message, void*, sd_bus_error*) {
+    const IdleBusState& watch = Backend().idleBus;
     std::uint32_t id = 0;
-    if (sd_bus_message_read(message, "u", &id) < 0 || id != watchId) return 0;
-    if (!IdleInhibited() && idledHandler) idledHandler();
+    if (sd_bus_message_read(message, "u", &id) < 0 || id != watch.watchId) return 0;
+    if (!IdleInhibited(watch.bus) && watch.idled) watch.idled();
     return 0;
 }
 
@@ -59,6 +55,8 @@ String BusError(const char* what, int code, const sd_bus_error& error) {
 }  // namespace
 
 bool WatchMutterIdle(std::uint64_t milliseconds, std::function<void()> idled, String& why) {
+    IdleBusState& watch = Backend().idleBus;
+    sd_bus*& bus = watch.bus;
     int code = sd_bus_open_user(&bus);
     if (code < 0) {
         why = String("no session bus: ") + std::strerror(-code);
@@ -74,7 +72,7 @@ bool WatchMutterIdle(std::uint64_t milliseconds, std::function<void()> idled, St
     if (code >= 0)
         code = sd_bus_call_method(bus, kMonitorService, kMonitorPath, kMonitorInterface, "AddIdleWatch", &error,
                                   &reply, "t", milliseconds);
-    if (code >= 0) code = sd_bus_message_read(reply, "u", &watchId);
+    if (code >= 0) code = sd_bus_message_read(reply, "u", &watch.watchId);
     if (code < 0) why = BusError("no idle monitor on the session bus", code, error);
     sd_bus_message_unref(reply);
     sd_bus_error_free(&error);
@@ -82,39 +80,42 @@ bool WatchMutterIdle(std::uint64_t milliseconds, std::function<void()> idled, St
         bus = sd_bus_flush_close_unref(bus);
         return false;
     }
-    idledHandler = std::move(idled);
+    watch.idled = std::move(idled);
     return true;
 }
 
 int LoopDescriptor(int waylandFd) {
-    if (!bus) return waylandFd;
-    if (epollFd < 0 || waitedWaylandFd != waylandFd) {
+    IdleBusState& watch = Backend().idleBus;
+    if (!watch.bus) return waylandFd;
+    int& epollFd = watch.epollFd;
+    if (epollFd < 0 || watch.waitedWaylandFd != waylandFd) {
         if (epollFd < 0) epollFd = epoll_create1(EPOLL_CLOEXEC);
         if (epollFd < 0) throw Exception("cannot wait on the session bus: " + SysErrorMessage(errno));
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = waylandFd;
         epoll_ctl(epollFd, EPOLL_CTL_ADD, waylandFd, &event);
-        event.data.fd = sd_bus_get_fd(bus);
+        event.data.fd = sd_bus_get_fd(watch.bus);
         epoll_ctl(epollFd, EPOLL_CTL_ADD, event.data.fd, &event);
-        waitedWaylandFd = waylandFd;
+        watch.waitedWaylandFd = waylandFd;
     }
     return epollFd;
 }
 
 void ProcessIdleBus() {
-    if (!bus) return;
+    IdleBusState& watch = Backend().idleBus;
+    if (!watch.bus) return;
     int code = 0;
-    while ((code = sd_bus_process(bus, nullptr)) > 0) {
+    while ((code = sd_bus_process(watch.bus, nullptr)) > 0) {
     }
     if (code < 0) {
         std::fprintf(stderr, "corvane-wayland: the session bus has gone, no idle time to watch: %s\n",
                      std::strerror(-code));
-        bus = sd_bus_close_unref(bus);
-        busLost = true;
+        watch.bus = sd_bus_close_unref(watch.bus);
+        watch.lost = true;
     }
 }
 
-bool IdleBusLost() { return busLost; }
+bool IdleBusLost() { return Backend().idleBus.lost; }
 
 }  // namespace platform::wayland

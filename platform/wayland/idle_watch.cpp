@@ -10,24 +10,22 @@
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 #include "idle_bus.h"
+#include "state.h"
 #include "platform/IdleWatch.h"
 
 namespace platform::wayland {
 
 namespace {
 
-ext_idle_notifier_v1* notifier = nullptr;
-org_kde_kwin_idle* kdeIdle = nullptr;
-std::function<void()> idledHandler;
-bool idledPending = false;
-
-void Idled() { idledPending = true; }
+void Idled() { Backend().idle.idledPending = true; }
 
 void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* interface, uint32_t) {
-    if (std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0 && !notifier)
-        notifier = static_cast<ext_idle_notifier_v1*>(wl_registry_bind(registry, id, &ext_idle_notifier_v1_interface, 1));
-    else if (std::strcmp(interface, org_kde_kwin_idle_interface.name) == 0 && !kdeIdle)
-        kdeIdle = static_cast<org_kde_kwin_idle*>(wl_registry_bind(registry, id, &org_kde_kwin_idle_interface, 1));
+    IdleWatchState& idle = Backend().idle;
+    if (std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0 && !idle.notifier)
+        idle.notifier =
+            static_cast<ext_idle_notifier_v1*>(wl_registry_bind(registry, id, &ext_idle_notifier_v1_interface, 1));
+    else if (std::strcmp(interface, org_kde_kwin_idle_interface.name) == 0 && !idle.kdeIdle)
+        idle.kdeIdle = static_cast<org_kde_kwin_idle*>(wl_registry_bind(registry, id, &org_kde_kwin_idle_interface, 1));
 }
 void RegistryGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
@@ -52,10 +50,11 @@ void FindIdleGlobals() {
 }  // namespace
 
 void DeliverIdle() {
-    if (!idledPending) return;
-    idledPending = false;
+    IdleWatchState& idle = Backend().idle;
+    if (!idle.idledPending) return;
+    idle.idledPending = false;
     // The handler may show or take down surfaces: a copy outlives any change to it.
-    const auto handler = idledHandler;
+    const auto handler = idle.idled;
     if (handler) handler();
 }
 
@@ -67,16 +66,17 @@ String WatchIdle(unsigned seconds, std::function<void()> idled) {
     using namespace platform::wayland;
     FindIdleGlobals();
     const std::uint32_t milliseconds = seconds * 1000u;
-    idledHandler = std::move(idled);
-    if ((notifier || kdeIdle) && !Wl().seat)
+    IdleWatchState& idle = Backend().idle;
+    idle.idled = std::move(idled);
+    if ((idle.notifier || idle.kdeIdle) && !Wl().seat)
         throw Exception("the compositor offers an idle protocol but no seat to watch");
-    if (notifier) {
-        auto* notification = ext_idle_notifier_v1_get_idle_notification(notifier, milliseconds, Wl().seat);
+    if (idle.notifier) {
+        auto* notification = ext_idle_notifier_v1_get_idle_notification(idle.notifier, milliseconds, Wl().seat);
         ext_idle_notification_v1_add_listener(notification, &kNotificationListener, nullptr);
         return ext_idle_notifier_v1_interface.name;
     }
-    if (kdeIdle) {
-        auto* timeout = org_kde_kwin_idle_get_idle_timeout(kdeIdle, Wl().seat, milliseconds);
+    if (idle.kdeIdle) {
+        auto* timeout = org_kde_kwin_idle_get_idle_timeout(idle.kdeIdle, Wl().seat, milliseconds);
         org_kde_kwin_idle_timeout_add_listener(timeout, &kKdeTimeoutListener, nullptr);
         return org_kde_kwin_idle_interface.name;
     }

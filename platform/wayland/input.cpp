@@ -10,23 +10,11 @@
 #include <vector>
 
 #include "hub.h"
+#include "state.h"
 
 namespace platform::wayland {
 
 namespace {
-
-wl_keyboard* keyboard = nullptr;
-wl_pointer* pointer = nullptr;
-xkb_context* xkbContext = nullptr;
-xkb_keymap* keymap = nullptr;
-xkb_state* keyState = nullptr;
-const wl_surface* keyFocus = nullptr;
-const wl_surface* pointerFocus = nullptr;
-std::function<void(InputKind)> saverInput;
-std::vector<InputKind> queuedInput;
-// The keyboard left a saver's surface; unless it entered another saver's in
-// the same dispatch, keys now go elsewhere.
-bool saverFocusLeft = false;
 
 // Virtual keys as the portable layer knows them: letters as capitals,
 // digits as themselves, Escape 0x1B; other keys by their keysym's low 16 bits.
@@ -39,6 +27,7 @@ std::uint16_t VirtualKey(xkb_keysym_t sym) {
 }
 
 TShiftState Shift() {
+    xkb_state* keyState = Backend().seat.keyState;
     TShiftState shift = 0;
     if (!keyState) return shift;
     if (xkb_state_mod_name_is_active(keyState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) shift |= ssShift;
@@ -47,49 +36,53 @@ TShiftState Shift() {
     return shift;
 }
 
-void DropKeymap() {
-    if (keyState) xkb_state_unref(keyState);
-    if (keymap) xkb_keymap_unref(keymap);
-    keyState = nullptr;
-    keymap = nullptr;
+void DropKeymap(SeatState& seat) {
+    if (seat.keyState) xkb_state_unref(seat.keyState);
+    if (seat.keymap) xkb_keymap_unref(seat.keymap);
+    seat.keyState = nullptr;
+    seat.keymap = nullptr;
 }
 
 void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-    DropKeymap();
+    SeatState& seat = Backend().seat;
+    DropKeymap(seat);
     if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
         void* text = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (text != MAP_FAILED) {
-            if (!xkbContext) xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+            if (!seat.xkbContext) seat.xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
             // The text ends with a zero byte within `size`; the length keeps the parser inside the map.
-            if (xkbContext)
-                keymap = xkb_keymap_new_from_buffer(xkbContext, static_cast<const char*>(text), size - 1,
-                                                    XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+            if (seat.xkbContext)
+                seat.keymap = xkb_keymap_new_from_buffer(seat.xkbContext, static_cast<const char*>(text), size - 1,
+                                                         XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
             ::munmap(text, size);
         }
-        if (keymap) keyState = xkb_state_new(keymap);
+        if (seat.keymap) seat.keyState = xkb_state_new(seat.keymap);
     }
     ::close(fd);
 }
 
-void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) { keyFocus = surface; }
+void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) { Backend().seat.keyFocus = surface; }
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
-    if (surface && SurfaceTakesInput(surface)) saverFocusLeft = true;
-    if (keyFocus == surface) keyFocus = nullptr;
+    SeatState& seat = Backend().seat;
+    if (surface && SurfaceTakesInput(surface)) seat.saverFocusLeft = true;
+    if (seat.keyFocus == surface) seat.keyFocus = nullptr;
 }
 
 void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !keyFocus) return;
-    if (SurfaceTakesInput(keyFocus)) {
+    const SeatState& seat = Backend().seat;
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !seat.keyFocus) return;
+    if (SurfaceTakesInput(seat.keyFocus)) {
         SaverInput(InputKind::Key);
         return;
     }
     // Evdev codes are 8 below X keycodes.
-    const xkb_keysym_t sym = keyState ? xkb_state_key_get_one_sym(keyState, key + 8) : XKB_KEY_NoSymbol;
-    if (sym != XKB_KEY_NoSymbol) KeyDown(keyFocus, VirtualKey(sym), Shift());
+    const xkb_keysym_t sym = seat.keyState ? xkb_state_key_get_one_sym(seat.keyState, key + 8) : XKB_KEY_NoSymbol;
+    if (sym != XKB_KEY_NoSymbol) KeyDown(seat.keyFocus, VirtualKey(sym), Shift());
 }
 
 void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                        uint32_t group) {
+    xkb_state* keyState = Backend().seat.keyState;
     if (keyState) xkb_state_update_mask(keyState, depressed, latched, locked, 0, 0, group);
 }
 
@@ -99,18 +92,21 @@ const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter,  
                                                 KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
 
 void PointerEnter(void*, wl_pointer* p, uint32_t serial, wl_surface* surface, wl_fixed_t, wl_fixed_t) {
-    pointerFocus = surface;
+    Backend().seat.pointerFocus = surface;
     // No cursor over a saver: a null cursor surface hides it.
     if (SurfaceTakesInput(surface)) wl_pointer_set_cursor(p, serial, nullptr, 0, 0);
 }
 void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface* surface) {
-    if (pointerFocus == surface) pointerFocus = nullptr;
+    SeatState& seat = Backend().seat;
+    if (seat.pointerFocus == surface) seat.pointerFocus = nullptr;
 }
 void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {
-    if (pointerFocus && SurfaceTakesInput(pointerFocus)) SaverInput(InputKind::Motion);
+    const wl_surface* focus = Backend().seat.pointerFocus;
+    if (focus && SurfaceTakesInput(focus)) SaverInput(InputKind::Motion);
 }
 void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED && pointerFocus && SurfaceTakesInput(pointerFocus))
+    const wl_surface* focus = Backend().seat.pointerFocus;
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED && focus && SurfaceTakesInput(focus))
         SaverInput(InputKind::Button);
 }
 void PointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
@@ -125,24 +121,27 @@ const wl_pointer_listener kPointerListener = {PointerEnter, PointerLeave,      P
                                               PointerAxisSource, PointerAxisStop, PointerAxisDiscrete,
                                               PointerAxisValue120};
 
-void SeatCapabilities(void*, wl_seat* seat, uint32_t caps) {
+// The keyboard and the pointer live while the seat has them: each is taken
+// when the seat gains it and released, with its focus, when the seat loses it.
+void SeatCapabilities(void*, wl_seat* wlSeat, uint32_t caps) {
+    SeatState& seat = Backend().seat;
     const bool hasKeyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
     const bool hasPointer = caps & WL_SEAT_CAPABILITY_POINTER;
-    if (hasKeyboard && !keyboard) {
-        keyboard = wl_seat_get_keyboard(seat);
-        wl_keyboard_add_listener(keyboard, &kKeyboardListener, nullptr);
-    } else if (!hasKeyboard && keyboard) {
-        wl_keyboard_release(keyboard);
-        keyboard = nullptr;
-        keyFocus = nullptr;
+    if (hasKeyboard && !seat.keyboard) {
+        seat.keyboard = wl_seat_get_keyboard(wlSeat);
+        wl_keyboard_add_listener(seat.keyboard, &kKeyboardListener, nullptr);
+    } else if (!hasKeyboard && seat.keyboard) {
+        wl_keyboard_release(seat.keyboard);
+        seat.keyboard = nullptr;
+        seat.keyFocus = nullptr;
     }
-    if (hasPointer && !pointer) {
-        pointer = wl_seat_get_pointer(seat);
-        wl_pointer_add_listener(pointer, &kPointerListener, nullptr);
-    } else if (!hasPointer && pointer) {
-        wl_pointer_release(pointer);
-        pointer = nullptr;
-        pointerFocus = nullptr;
+    if (hasPointer && !seat.pointer) {
+        seat.pointer = wl_seat_get_pointer(wlSeat);
+        wl_pointer_add_listener(seat.pointer, &kPointerListener, nullptr);
+    } else if (!hasPointer && seat.pointer) {
+        wl_pointer_release(seat.pointer);
+        seat.pointer = nullptr;
+        seat.pointerFocus = nullptr;
     }
 }
 
@@ -154,27 +153,29 @@ const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
 
 void BindSeat(wl_seat* seat) { wl_seat_add_listener(seat, &kSeatListener, nullptr); }
 
-
-void SaverInput(InputKind kind) { queuedInput.push_back(kind); }
+void SaverInput(InputKind kind) { Backend().seat.queuedInput.push_back(kind); }
 
 void DeliverSaverInput() {
-    if (saverFocusLeft && !(keyFocus && SurfaceTakesInput(keyFocus))) queuedInput.push_back(InputKind::FocusLost);
-    saverFocusLeft = false;
+    SeatState& seat = Backend().seat;
+    if (seat.saverFocusLeft && !(seat.keyFocus && SurfaceTakesInput(seat.keyFocus)))
+        seat.queuedInput.push_back(InputKind::FocusLost);
+    seat.saverFocusLeft = false;
     std::vector<InputKind> kinds;
-    kinds.swap(queuedInput);
+    kinds.swap(seat.queuedInput);
     for (InputKind kind : kinds) {
         // The handler may end the saver and replace itself: a copy runs.
-        const auto handler = saverInput;
+        const auto handler = seat.saverInput;
         if (handler) handler(kind);
     }
 }
 
-void OnSaverInput(std::function<void(InputKind)> handler) { saverInput = std::move(handler); }
+void OnSaverInput(std::function<void(InputKind)> handler) { Backend().seat.saverInput = std::move(handler); }
 
 // A surface that goes away is nobody's focus any more.
 void ForgetSurfaceFocus(const wl_surface* surface) {
-    if (keyFocus == surface) keyFocus = nullptr;
-    if (pointerFocus == surface) pointerFocus = nullptr;
+    SeatState& seat = Backend().seat;
+    if (seat.keyFocus == surface) seat.keyFocus = nullptr;
+    if (seat.pointerFocus == surface) seat.pointerFocus = nullptr;
 }
 
 }  // namespace platform::wayland

@@ -11,6 +11,7 @@
 #include "../posix/socket_loop.h"
 #include "hub.h"
 #include "idle_bus.h"
+#include "state.h"
 
 using platform::posix::Clock;
 
@@ -27,16 +28,15 @@ void DispatchPending() {
     platform::wayland::DeliverIdle();
 }
 
-// Requests that the socket could not take yet (EAGAIN): the next wait
-// wakes as soon as it can, so they are not held back while the loop sleeps.
-bool flushPending = false;
-
+// Sends the requests written so far; those the socket cannot take yet wait
+// for the next wake (ConnectionState::flushPending).
 void Flush() {
-    wl_display* d = Wl().display;
+    auto& connection = platform::wayland::Backend().connection;
+    wl_display* d = connection.globals.display;
     if (!d) return;
-    flushPending = false;
+    connection.flushPending = false;
     if (wl_display_flush(d) >= 0) return;
-    if (errno == EAGAIN) flushPending = true;
+    if (errno == EAGAIN) connection.flushPending = true;
     else platform::wayland::ConnectionFailed();
 }
 
@@ -73,7 +73,8 @@ void HandleMessage() {
 
     const Clock::time_point wake = platform::wayland::AnySurfaceWantsFrame() ? platform::posix::NextTimerDue()
                                                                               : Clock::time_point::max();
-    if (platform::posix::WaitForInput(platform::wayland::LoopDescriptor(wl_display_get_fd(d)), wake, flushPending)) {
+    if (platform::posix::WaitForInput(platform::wayland::LoopDescriptor(wl_display_get_fd(d)), wake,
+                                        platform::wayland::Backend().connection.flushPending)) {
         if (wl_display_read_events(d) < 0) platform::wayland::ConnectionFailed();
     } else {
         wl_display_cancel_read(d);

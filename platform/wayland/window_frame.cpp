@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "hub.h"
+#include "state.h"
 
 namespace platform::wayland {
 
@@ -17,8 +18,6 @@ struct ClientFrame {
 };
 
 namespace {
-
-libdecor* context = nullptr;
 
 void LibdecorError(libdecor*, libdecor_error, const char* message) {
     std::fprintf(stderr, "corvane-wayland: window decorations: %s\n", message);
@@ -64,6 +63,7 @@ zxdg_toplevel_decoration_v1* AskServerDecorations(xdg_toplevel* toplevel) {
 bool NeedsClientDecorations() { return !Wl().decorationManager; }
 
 ClientFrame* DecorateWindow(wl_surface* surface, const String& title, ClientFrameEvents events) {
+    libdecor*& context = Backend().decorations;
     if (!context) {
         context = libdecor_new(Wl().display, &kLibdecorInterface);
         if (!context) throw Exception("cannot start libdecor for the window's decorations");

@@ -9,18 +9,14 @@
 #include "../common/backend.h"
 #include "message_window.h"
 #include "platform/Screen.h"
+#include "state.h"
 
 namespace {
 
-// The window exists only while the system agreed to send reports to it.
 constexpr wchar_t kClassName[] = L"TDisplayPowerWindow";
 
 using RegisterFunction = HPOWERNOTIFY(WINAPI*)(HANDLE, LPCGUID, DWORD);
 using UnregisterFunction = BOOL(WINAPI*)(HPOWERNOTIFY);
-
-HWND reportWindow = nullptr;
-HPOWERNOTIFY registration = nullptr;
-const char* source = "none";
 
 // Looked up at run time: Windows XP has neither.
 template <class F>
@@ -63,34 +59,36 @@ LRESULT CALLBACK ReportWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 namespace platform::backend {
 
 const char* WatchDisplayPower() {
-    if (reportWindow) return source;
+    platform::win32::DisplayPowerState& power = platform::win32::Backend().displayPower;
+    if (power.window) return power.source;
     const auto registerFor = UserFunction<RegisterFunction>("RegisterPowerSettingNotification");
     if (!registerFor) return "none";
     HWND window = platform::win32::CreateMessageWindow(kClassName, ReportWindowProc);
     if (!window) return "none";
     // The system answers a registration at once with the current state.
-    if ((registration = registerFor(window, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE))) {
-        source = "console display state";
-    } else if ((registration = registerFor(window, &GUID_MONITOR_POWER_ON, DEVICE_NOTIFY_WINDOW_HANDLE))) {
-        source = "monitor power";
+    if ((power.registration = registerFor(window, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE))) {
+        power.source = "console display state";
+    } else if ((power.registration = registerFor(window, &GUID_MONITOR_POWER_ON, DEVICE_NOTIFY_WINDOW_HANDLE))) {
+        power.source = "monitor power";
     } else {
         DestroyWindow(window);
         return "none";
     }
-    reportWindow = window;
-    SetWindowTextA(window, source);
-    return source;
+    power.window = window;
+    SetWindowTextA(window, power.source);
+    return power.source;
 }
 
 void StopDisplayPower() {
-    if (registration) {
+    platform::win32::DisplayPowerState& power = platform::win32::Backend().displayPower;
+    if (power.registration) {
         if (const auto unregister = UserFunction<UnregisterFunction>("UnregisterPowerSettingNotification"))
-            unregister(registration);
-        registration = nullptr;
+            unregister(power.registration);
+        power.registration = nullptr;
     }
-    if (reportWindow) DestroyWindow(reportWindow);
-    reportWindow = nullptr;
-    source = "none";
+    if (power.window) DestroyWindow(power.window);
+    power.window = nullptr;
+    power.source = "none";
 }
 
 }  // namespace platform::backend

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <map>
+#include <set>
 
 #include "../common/backend.h"
 #include "../common/callback_guard.h"
@@ -12,6 +12,7 @@
 #include "display_change.h"
 #include "pixel_store.h"
 #include "seen_watch.h"
+#include "state.h"
 #include "platform/Forms.h"
 #include "wide.h"
 #include "../common/fault_points.h"
@@ -90,7 +91,7 @@ RECT CoveredRect(TImage* image) {
 }
 
 void RegisterFormClass(const std::wstring& name, WNDPROC proc) {
-    static std::map<std::wstring, bool> registered;
+    std::set<std::wstring>& registered = platform::win32::Backend().formClasses;
     if (registered.count(name)) return;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
@@ -107,7 +108,7 @@ void RegisterFormClass(const std::wstring& name, WNDPROC proc) {
         const int error = static_cast<int>(GetLastError());
         throw EOutOfResources("Error creating window class: " + SysErrorMessage(error));
     }
-    registered[name] = true;
+    registered.insert(name);
 }
 
 void WindowStyles(TFormBorderStyle border, bool child, bool topmost, DWORD& style, DWORD& exStyle) {

@@ -7,6 +7,7 @@
 
 #include "../common/backend.h"
 #include "display_change.h"
+#include "state.h"
 #include "platform/Application.h"
 #include "platform/Screen.h"
 
@@ -32,17 +33,14 @@ std::vector<TMonitor> platform::backend::Monitors() {
     return monitors;
 }
 
-namespace {
-bool displayChangePending = false;
-}  // namespace
-
 void platform::win32::NoteDisplayChange() {
-    if (displayChangePending) return;
+    bool& pending = Backend().displayChangePending;
+    if (pending) return;
     HWND application = Application->Handle();
-    displayChangePending = application && PostMessageW(application, kDisplayChanged, 0, 0);
+    pending = application && PostMessageW(application, kDisplayChanged, 0, 0);
 }
 
 void platform::win32::DisplayChangeHandled() {
-    displayChangePending = false;
+    Backend().displayChangePending = false;
     Screen->DisplayChanged();
 }

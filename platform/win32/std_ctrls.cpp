@@ -16,6 +16,7 @@
 #include "pixel_store.h"
 #include "platform/Buttons.h"
 #include "platform/ExtCtrls.h"
+#include "state.h"
 #include "system_library.h"
 #include "wide.h"
 
@@ -169,7 +170,7 @@ struct ControlWindows {
             style |= BS_OWNERDRAW | BS_NOTIFY;
         }
         if (c.TabStop()) style |= WS_TABSTOP;
-        static int nextId = 100;
+        int& nextId = platform::win32::Backend().nextControlId;
         HWND window = CreateWindowExW(0, cls, platform::win32::Widen(c.Caption()).c_str(), style, c.Left(), c.Top(),
                                       c.Width(), c.Height(), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)),
                                       instance, nullptr);

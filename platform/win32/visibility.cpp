@@ -16,6 +16,7 @@
 #include "platform/SeenWatch.h"
 #include "platform/Timer.h"
 #include "seen_watch.h"
+#include "state.h"
 
 namespace {
 
@@ -47,16 +48,17 @@ constexpr UINT kWatchedChange = WM_APP + 0x3A3;
 // How often a watch without the system's word looks.
 constexpr unsigned kSlowLook = 1000;
 
+}  // namespace
+
+namespace platform::win32 {
+
 class WindowWatch final : public platform::SeenWatch {
 public:
     WindowWatch(const TForm* form, std::function<void()> changed);
     ~WindowWatch() override;
 
     // The watches alive, for the form windows' reports.
-    static std::vector<WindowWatch*>& All() {
-        static auto* all = new std::vector<WindowWatch*>;
-        return *all;
-    }
+    static std::vector<WindowWatch*>& All() { return Backend().seenWatches; }
     HWND FormWindow() const { return FChain.empty() ? nullptr : FChain.front(); }
     void Report() const {
         if (FWindow) PostMessageW(FWindow, kWatchedChange, 0, 0);
@@ -138,7 +140,7 @@ LRESULT CALLBACK WindowWatch::Proc(HWND window, UINT message, WPARAM wParam, LPA
     return 0;
 }
 
-}  // namespace
+}  // namespace platform::win32
 
 void platform::win32::NoteRepaintByTheSystem(HWND window) {
     for (const WindowWatch* watch : WindowWatch::All())
@@ -146,5 +148,5 @@ void platform::win32::NoteRepaintByTheSystem(HWND window) {
 }
 
 std::unique_ptr<platform::SeenWatch> platform::WatchSeen(const TForm* form, std::function<void()> changed) {
-    return std::make_unique<WindowWatch>(form, std::move(changed));
+    return std::make_unique<platform::win32::WindowWatch>(form, std::move(changed));
 }

@@ -2,6 +2,7 @@
 // once a second from the loop's own timer while a handler listens, and
 // reported to the screen. X11 backend only; no Xlib here (it names a type Screen).
 #include "../common/backend.h"
+#include "display_power.h"
 #include "dpms_query.h"
 #include "platform/Screen.h"
 #include "platform/SysUtils.h"
@@ -11,7 +12,6 @@ namespace {
 
 // DPMS sends no event when the power changes: it is asked this often.
 constexpr unsigned PollInterval = 1000;
-TTimer* poll = nullptr;
 
 void Report() {
     platform::x11::DpmsState state;
@@ -26,6 +26,7 @@ bool platform::x11::DisplayShows(const DpmsState& state) { return !state.enabled
 namespace platform::backend {
 
 const char* WatchDisplayPower() {
+    TTimer*& poll = platform::x11::DisplayPower().poll;
     if (poll) return "DPMS";
     if (!platform::x11::DpmsAvailable()) return "none";
     Report();
@@ -45,6 +46,7 @@ const char* WatchDisplayPower() {
 }
 
 void StopDisplayPower() {
+    TTimer*& poll = platform::x11::DisplayPower().poll;
     delete poll;
     poll = nullptr;
 }

@@ -8,4 +8,6 @@ State& Backend() {
     return *state;
 }
 
+DisplayPowerState& DisplayPower() { return Backend().displayPower; }
+
 }  // namespace platform::x11

@@ -1,6 +1,7 @@
 // The X11 backend's state, all of it in one place: the connection and what
 // the server offers, the windows drawn into and why the loop ends, the error
-// trap, the forms' windows and the frames' puts in flight. X11 backend only.
+// trap, the forms' windows, the frames' puts in flight and the display
+// power's poll. X11 backend only.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,6 +12,7 @@
 
 #include "../posix/socket_loop.h"
 #include "ancestors.h"
+#include "display_power.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "window_image.h"
@@ -66,6 +68,9 @@ struct State {
     int pendingPuts = 0;
     bool putWaiting = false;
     platform::posix::Clock::time_point putSince;
+
+    // The display's power, asked of DPMS while it is watched (display_power.cpp).
+    DisplayPowerState displayPower;
 };
 
 // The backend's one state: made at its first use and never destroyed, so
