@@ -4,22 +4,16 @@
 
 #include "../common/backend.h"
 #include "platform/testing/Monitors.h"
+#include "state.h"
 
-namespace {
+using platform::headless::Backend;
 
-std::vector<TMonitor>& Current() {
-    static std::vector<TMonitor> monitors{{0, 0, 1280, 800, true}};
-    return monitors;
-}
-
-}  // namespace
-
-std::vector<TMonitor> platform::backend::Monitors() { return Current(); }
+std::vector<TMonitor> platform::backend::Monitors() { return Backend().monitors; }
 
 void platform::testing::SetMonitors(const std::vector<TMonitor>& monitors) {
     std::vector<TMonitor> sorted = monitors;
     // The primary first, as the system reports them.
     std::stable_partition(sorted.begin(), sorted.end(), [](const TMonitor& m) { return m.Primary; });
-    Current() = sorted;
+    Backend().monitors = sorted;
     Screen->DisplayChanged();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../common/backend.h"
+#include "state.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -22,23 +23,22 @@ struct TTimer::Native {
 };
 
 namespace {
-// Timers of every thread, guarded by timerMutex; a loop only fires its own
-// thread's. Never freed, so components destroyed at process exit can still
-// disarm.
-std::mutex& timerMutex = *new std::mutex;
-std::condition_variable& timersChanged = *new std::condition_variable;  // wakes waiting loops
-std::vector<TTimer::Native*>& armedTimers = *new std::vector<TTimer::Native*>;
-unsigned long changes = 0;  // arms and disarms so far, guarded by timerMutex
+// Each thread's own: its loop returns once a quit is posted on it.
 thread_local bool quitPosted = false;
 
+platform::headless::TimerState& Timers() { return platform::headless::Backend().timers; }
+
+// Call with the timers' mutex held.
 bool IsArmed(TTimer* timer) {
-    return std::any_of(armedTimers.begin(), armedTimers.end(), [&](TTimer::Native* t) { return t->timer == timer; });
+    const auto& armed = Timers().armed;
+    return std::any_of(armed.begin(), armed.end(), [&](TTimer::Native* t) { return t->timer == timer; });
 }
 
-// When this thread's next timer falls due; false when it has none.
+// When this thread's next timer falls due; false when it has none. Call with
+// the timers' mutex held.
 bool NextDue(Clock::time_point& next) {
     bool any = false;
-    for (TTimer::Native* t : armedTimers) {
+    for (TTimer::Native* t : Timers().armed) {
         if (t->owner != std::this_thread::get_id()) continue;
         if (!any || t->due < next) next = t->due;
         any = true;
@@ -51,9 +51,9 @@ bool NextDue(Clock::time_point& next) {
 bool FireDueTimers() {
     std::vector<TTimer*> due;
     {
-        std::lock_guard<std::mutex> lock(timerMutex);
+        std::lock_guard<std::mutex> lock(Timers().mutex);
         const auto now = Clock::now();
-        for (TTimer::Native* t : armedTimers) {
+        for (TTimer::Native* t : Timers().armed) {
             if (t->owner == std::this_thread::get_id() && t->due <= now) {
                 due.push_back(t->timer);
                 t->due = now + t->interval;
@@ -64,7 +64,7 @@ bool FireDueTimers() {
         // A handler may have disarmed or destroyed a later timer of this round.
         bool stillArmed;
         {
-            std::lock_guard<std::mutex> lock(timerMutex);
+            std::lock_guard<std::mutex> lock(Timers().mutex);
             stillArmed = IsArmed(timer);
         }
         if (stillArmed) timer->Tick();
@@ -78,23 +78,25 @@ namespace platform::backend {
 bool ArmTimer(TTimer* timer, TTimer::Native*& native, unsigned interval) {
     native = new TTimer::Native{timer, std::this_thread::get_id(), std::chrono::milliseconds(interval),
                                 Clock::now() + std::chrono::milliseconds(interval)};
+    auto& timers = Timers();
     {
-        std::lock_guard<std::mutex> lock(timerMutex);
-        armedTimers.push_back(native);
-        ++changes;
+        std::lock_guard<std::mutex> lock(timers.mutex);
+        timers.armed.push_back(native);
+        ++timers.changes;
     }
-    timersChanged.notify_all();
+    timers.changed.notify_all();
     return true;
 }
 
 void DisarmTimer(TTimer::Native*& native) {
     if (!native) return;
+    auto& timers = Timers();
     {
-        std::lock_guard<std::mutex> lock(timerMutex);
-        armedTimers.erase(std::remove(armedTimers.begin(), armedTimers.end(), native), armedTimers.end());
-        ++changes;
+        std::lock_guard<std::mutex> lock(timers.mutex);
+        timers.armed.erase(std::remove(timers.armed.begin(), timers.armed.end(), native), timers.armed.end());
+        ++timers.changes;
     }
-    timersChanged.notify_all();
+    timers.changed.notify_all();
     delete native;
     native = nullptr;
 }
@@ -102,19 +104,20 @@ void DisarmTimer(TTimer::Native*& native) {
 void ProcessMessages() { FireDueTimers(); }
 
 void HandleMessage() {
+    auto& timers = Timers();
     for (;;) {
         if (quitPosted) return;
         {
-            std::unique_lock<std::mutex> lock(timerMutex);
-            const unsigned long seen = changes;
-            const auto changed = [&] { return changes != seen; };
+            std::unique_lock<std::mutex> lock(timers.mutex);
+            const unsigned long seen = timers.changes;
+            const auto changed = [&] { return timers.changes != seen; };
             Clock::time_point next;
             if (!NextDue(next)) {
                 // Nothing can fall due: sleep until the timers change.
-                timersChanged.wait(lock, changed);
+                timers.changed.wait(lock, changed);
                 continue;
             }
-            if (timersChanged.wait_until(lock, next, changed)) continue;
+            if (timers.changed.wait_until(lock, next, changed)) continue;
         }
         if (FireDueTimers()) return;
     }

@@ -8,13 +8,9 @@
 #include "../common/backend.h"
 #include "platform/SeenWatch.h"
 #include "platform/testing/Visibility.h"
+#include "state.h"
 
-namespace {
-
-std::map<const TForm*, platform::testing::Unseen>& Reasons() {
-    static auto* reasons = new std::map<const TForm*, platform::testing::Unseen>;
-    return *reasons;
-}
+namespace platform::headless {
 
 class FormWatch final : public platform::SeenWatch {
 public:
@@ -35,27 +31,28 @@ public:
     }
 
 private:
-    static std::vector<FormWatch*>& Watches() {
-        static auto* watches = new std::vector<FormWatch*>;
-        return *watches;
-    }
+    static std::vector<FormWatch*>& Watches() { return Backend().watches; }
     const TForm* FForm;
     std::function<void()> FChanged;
 };
 
-}  // namespace
+}  // namespace platform::headless
+
+using platform::headless::Backend;
 
 bool platform::backend::FormSeen(const TForm* form) {
-    const auto it = Reasons().find(form);
-    return it == Reasons().end() || it->second == platform::testing::Unseen::None;
+    const auto& unseen = Backend().unseen;
+    const auto it = unseen.find(form);
+    return it == unseen.end() || it->second == platform::testing::Unseen::None;
 }
 
 void platform::testing::SetFormUnseen(const TForm* form, Unseen reason) {
-    if (reason == Unseen::None) Reasons().erase(form);
-    else Reasons()[form] = reason;
-    FormWatch::Report(form);
+    auto& unseen = Backend().unseen;
+    if (reason == Unseen::None) unseen.erase(form);
+    else unseen[form] = reason;
+    platform::headless::FormWatch::Report(form);
 }
 
 std::unique_ptr<platform::SeenWatch> platform::WatchSeen(const TForm* form, std::function<void()> changed) {
-    return std::make_unique<FormWatch>(form, std::move(changed));
+    return std::make_unique<platform::headless::FormWatch>(form, std::move(changed));
 }
