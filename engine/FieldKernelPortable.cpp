@@ -21,16 +21,7 @@ void FillRowRotatedPortable(std::uint32_t* row, std::int32_t r, const BandGeomet
         FillRowRotatedReference(row, r, g, rot);
         return;
     }
-    if (plan.check) {
-        for (std::int32_t i = 0; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, plan);
-        return;
-    }
-    // Without the check every coordinate of the row is exact in double (see
-    // FieldRowPlan.h), and so is each sum of the previous one and a step:
-    // the coordinates are stepped, not multiplied.
-    double x = -plan.a, y = plan.b;
-    for (std::int32_t i = 0; i < g.columns; ++i, x += plan.ca, y += plan.sa)
-        row[i] = fast::RotatedPixelAt(i, x, y, g, plan);
+    for (std::int32_t i = 0; i < g.columns; ++i) row[i] = fast::RotatedPixel(i, g, plan);
 }
 
 }  // namespace corvane::kernels
