@@ -10,6 +10,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 import waysession as ws
 from waysession import xs
@@ -90,10 +91,17 @@ def check_window(program_exe, frames, holder):
             centre = ws.crop(weston.screenshot(), 636, 396, 8, 8)[2]
             return any(centre)
         xs.wait_until(drawn, 20, 0.2)
-        with ws.held(p.pid):
-            newest = xs.newest_frame(p.pid)
-            shot = weston.screenshot()
-        found = find_window(shot, frames, newest)
+        # The first frames may come before Weston and libdecor have settled
+        # the window's size: look again, a few times, until one frame of the
+        # window's own size shows.
+        for _ in range(5):
+            with ws.held(p.pid):
+                newest = xs.newest_frame(p.pid)
+                shot = weston.screenshot()
+            found = find_window(shot, frames, newest)
+            if found is not None:
+                break
+            time.sleep(0.5)
         problems = []
         if found is None:
             problems.append("no frame 1..%d of %dx%d shows word for word" % ((newest,) + WINDOW))
