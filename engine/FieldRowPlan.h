@@ -280,9 +280,11 @@ inline std::uint32_t RotatedPixelExtended(std::int32_t i, const BandGeometry& g,
                      static_cast<std::int32_t>(y - static_cast<std::uint32_t>(g.hh)), g.k);
 }
 
-// Pixel i of a rotated row, exact, from its coordinates x = RN(i*ca - a) and
-// y = RN(i*sa + b): double when it decides, else extended.
-inline std::uint32_t RotatedPixelAt(std::int32_t i, double x, double y, const BandGeometry& g, const RotatedRowPlan& p) {
+// Pixel i of a rotated row, exact: double when it decides, else extended.
+inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
+    const double fi = static_cast<double>(i);
+    const double x = fi * p.ca - p.a;
+    const double y = fi * p.sa + p.b;
     // |x|, |y| < 2^31 here, so the 32-bit conversion truncates as the rule does.
     const auto xt = static_cast<std::int32_t>(x);
     const auto yt = static_cast<std::int32_t>(y);
@@ -301,12 +303,6 @@ inline std::uint32_t RotatedPixelAt(std::int32_t i, double x, double y, const Ba
         return word;
     }
     return RotatedPixelExtended(i, g, p);
-}
-
-// Pixel i of a rotated row, exact.
-inline std::uint32_t RotatedPixel(std::int32_t i, const BandGeometry& g, const RotatedRowPlan& p) {
-    const double fi = static_cast<double>(i);
-    return RotatedPixelAt(i, fi * p.ca - p.a, fi * p.sa + p.b, g, p);
 }
 
 }  // namespace corvane::fast
