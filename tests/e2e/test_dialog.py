@@ -538,10 +538,28 @@ def box_of(d):
     return box, e2e.box_texts(d.probe, box)
 
 
-def dismiss_box_by_key(t, d):
-    """Return pressed in the error box, once it has the keyboard focus."""
-    if not await_true(lambda: t.x_focus() == e2e.TITLE):
-        return ["the error box has no keyboard focus (X focus %r)" % t.x_focus()]
+def dismiss_box_by_key(t, d, box):
+    """Return pressed in the error box, once it is the active window with the
+    keyboard focus on one of its buttons."""
+    buttons = [w.hwnd for w in d.probe.children(box.hwnd) if w.cls.lower() == "button"]
+
+    def box_has_focus():
+        said = d.probe.one("focus", box.hwnd).split()
+        return said[0] == "focus" and int(said[3]) == box.hwnd and int(said[1]) in buttons
+
+    if not await_true(box_has_focus):
+        return ["the error box is not the active window with the focus on a button (%s)"
+                % d.probe.one("focus", box.hwnd)]
+    if not await_true(lambda: t.x_focus() == e2e.TITLE, 3.0):
+        # With no window manager Wine moves the X focus itself when one of its
+        # windows becomes active. Under load it has been seen to leave it on
+        # the dialog although the box was active with its OK button focused;
+        # a window manager gives the focus to the window that asks for it, so
+        # the test does that here.
+        print("the X focus stayed on %r; given to the box as a window manager would" % t.x_focus())
+        t.xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(e2e.TITLE), "windowfocus", "--sync")
+        if not await_true(lambda: t.x_focus() == e2e.TITLE, 3.0):
+            return ["the error box cannot take the X focus (X focus %r)" % t.x_focus()]
     t.xdotool("key", "Return")
     if not await_true(lambda: not [w for w in d.probe.windows(d.pid) if w.cls == "#32770"]):
         return ["Return does not close the error box"]
@@ -595,7 +613,7 @@ def cannot_save(t, case):
         covered = max(0, box.rect[1] - d.client[1] - IMAGE[1])
         if covered < 40 or not animates(t, d, covered):
             problems.append("the preview does not animate while the box is shown")
-        problems += dismiss_box_by_key(t, d)
+        problems += dismiss_box_by_key(t, d, box)
         if d.probe.wait(d.pid, 0) is not None:
             return ["%s: %s" % (what, p) for p in problems + ["the dialog closed after the failed save"]]
         if not d.checked():
@@ -635,7 +653,7 @@ def without_engine(t):
             return ["without engine: box %r %r, expected %r..." % (box, texts, expected)]
         if d.owner_window().enabled:
             problems.append("the owner window is enabled while the box is shown")
-        problems += dismiss_box_by_key(t, d)
+        problems += dismiss_box_by_key(t, d, box)
         up = d.come_up()
         if up:
             return ["without engine: " + p for p in problems + up]
