@@ -34,6 +34,7 @@ constexpr double kFramePeriod = 0.040;  // the engine's timer interval, in secon
 std::int32_t Width(const benchmark::State& state) { return static_cast<std::int32_t>(state.range(0)); }
 std::int32_t Height(const benchmark::State& state) { return static_cast<std::int32_t>(state.range(1)); }
 bool Rotated(const benchmark::State& state) { return state.range(2) != 0; }
+bool Mirrored(const benchmark::State& state) { return state.range(4) != 0; }
 
 // CPU seconds of this thread, or of the whole process (every worker included).
 double CpuSeconds(clockid_t clock) {
@@ -185,6 +186,8 @@ void BM_FrameWorkers(benchmark::State& state) {
 
 // One row filler kernel over a 1080p image on one thread, to compare the kernels;
 // the rows get the image's factor table where RenderBand would give its band's.
+// With mirror:1 a flat image is filled as mirrored frames are: the rows down
+// to the centre, each copied into its partner below.
 void BM_FillRows(benchmark::State& state) {
     platform::InitThreadFpu();
     const auto kernel = static_cast<corvane::FieldKernel>(state.range(3));
@@ -202,10 +205,20 @@ void BM_FillRows(benchmark::State& state) {
         const corvane::FactorTable factors = !Rotated(state) ? corvane::FactorTable(g, 0, height)
                                              : corvane::RotatedRowsTakeFactors(kernel) ? corvane::FactorTable(g, rot, 0, height)
                                                                                         : corvane::FactorTable();
+        const auto rowAt = [&](std::int32_t r) {
+            return pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        };
+        if (Mirrored(state)) {
+            for (std::int32_t r = 0; r <= g.hh && r < height; ++r) {
+                corvane::FillRowFlatWith(kernel, rowAt(r), r, g, &factors);
+                const std::int32_t partner = 2 * g.hh - r;
+                if (partner > r && partner < height) corvane::FillRowFlatFromMirror(rowAt(partner), partner, g, rowAt(r));
+            }
+            return;
+        }
         for (std::int32_t r = 0; r < height; ++r) {
-            std::uint32_t* row = pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
-            if (Rotated(state)) corvane::FillRowRotatedWith(kernel, row, r, g, rot, &factors);
-            else corvane::FillRowFlatWith(kernel, row, r, g, &factors);
+            if (Rotated(state)) corvane::FillRowRotatedWith(kernel, rowAt(r), r, g, rot, &factors);
+            else corvane::FillRowFlatWith(kernel, rowAt(r), r, g, &factors);
         }
     });
     state.SetLabel(corvane::FieldKernelName(kernel));
@@ -220,9 +233,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void Kernels(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"w", "h", "rot", "kernel"});
-    for (const corvane::FieldKernel kernel : corvane::kAllFieldKernels)
-        for (const int rot : {0, 1}) b->Args({1920, 1080, rot, static_cast<int>(kernel)});
+    b->ArgNames({"w", "h", "rot", "kernel", "mirror"});
+    for (const corvane::FieldKernel kernel : corvane::kAllFieldKernels) {
+        for (const int rot : {0, 1}) b->Args({1920, 1080, rot, static_cast<int>(kernel), 0});
+        b->Args({1920, 1080, 0, static_cast<int>(kernel), 1});
+    }
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
@@ -281,6 +296,25 @@ public:
                 header = true;
             }
             GetOutputStream() << "  " << args << ": " << Ratio(rotated->second["BM_FillRows"], flat) << "\n";
+        }
+        // Each kernel's flat image made from its upper half against every row filled.
+        header = false;
+        for (auto& [args, byName] : figures_) {
+            const auto mirror = args.find("mirror:0");
+            if (mirror == std::string::npos || args.find("rot:0") == std::string::npos || byName["BM_FillRows"].empty())
+                continue;
+            std::string mirroredArgs = args;
+            mirroredArgs.replace(mirror, 8, "mirror:1");
+            const auto mirrored = figures_.find(mirroredArgs);
+            if (mirrored == figures_.end()) continue;
+            const double whole = Median(byName["BM_FillRows"]);
+            if (whole <= 0.0) continue;
+            if (!header) {
+                GetOutputStream() << "\nFlat images from their upper half, time per pixel as a share of every row filled"
+                                     " (one thread, each kernel):\n";
+                header = true;
+            }
+            GetOutputStream() << "  " << args << ": " << Ratio(mirrored->second["BM_FillRows"], whole) << "\n";
         }
     }
 

@@ -29,6 +29,11 @@ const char* FieldKernelName(FieldKernel kernel);
 
 // Whether the kernel's rotated rows take a table's factors at all.
 bool RotatedRowsTakeFactors(FieldKernel kernel);
+// Whether flat frames filled by the kernel are best made from their upper
+// half (FillRowFlatFromMirror): yes where its flat rows are bound by their
+// arithmetic, no where they are bound by their stores, which copying does not
+// save (AVX-512, whose streaming stores made the read-back copies slower).
+bool FlatFramesMirrored(FieldKernel kernel);
 
 // The row fillers of one kernel, which must be usable.
 void FillRowFlatWith(FieldKernel kernel, std::uint32_t* row, std::int32_t r, const BandGeometry& g,

@@ -130,4 +130,15 @@ void FillRowRotated(std::uint32_t* row, std::int32_t r, const BandGeometry& g, R
 // Whether FillRowRotated's rows take a table's factors at all; when not, a band need not make one.
 bool RotatedRowsTakeFactors();
 
+// Without rotation the word of (u, v) is the word of (-u, -v): n and |u + v|
+// are the same for both, in 32-bit arithmetic too. So row r holds row
+// 2 * g.hh - r turned end for end: column i there is column 2 * g.hw - i here.
+// Fills row r from `mirror`, that row as FillRowFlat left it; the columns
+// whose partner lies outside it (column 0 of an even width, or a bitmap
+// narrower than the image) are worked out by the rule.
+void FillRowFlatFromMirror(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const std::uint32_t* mirror);
+// Whether frames without rotation are best rendered as their upper half, each
+// row then copied into its partner, with the row fillers RenderBand uses.
+bool FlatFramesMirrored();
+
 }  // namespace corvane

@@ -174,6 +174,14 @@ bool RotatedRowsTakeFactors(FieldKernel kernel) { return kernel == FieldKernel::
 
 bool RotatedRowsTakeFactors() { return RotatedRowsTakeFactors(ActiveFieldKernel()); }
 
+// One thread filling a 1080p flat image from its upper half, time per pixel as
+// a share of every row filled (corvane-bench, BM_FillRows mirror:1, under
+// load): portable 0.60, AVX2 0.80, AVX-512 1.09 with plain stores and 1.4 to
+// 1.8 with its streaming ones, whose rows are then read back from memory.
+bool FlatFramesMirrored(FieldKernel kernel) { return kernel != FieldKernel::Avx512; }
+
+bool FlatFramesMirrored() { return FlatFramesMirrored(ActiveFieldKernel()); }
+
 void FillRowFlat(std::uint32_t* row, std::int32_t r, const BandGeometry& g, const FactorTable* factors) {
     FillRowFlatWith(ActiveFieldKernel(), row, r, g, factors);
 }

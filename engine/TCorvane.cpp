@@ -2,10 +2,12 @@
 // join, and the bitmap's size. Uses only the portable platform headers.
 #include "TCorvane.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "AnimationState.h"
 #include "AnimationStateStorage.h"
+#include "FieldPattern.h"
 #include "platform/Application.h"
 
 using corvane::FrameAngle;
@@ -19,8 +21,13 @@ RowBand BandRows(std::int32_t height, std::int32_t k, std::int32_t n) {
     return RowBand{static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)};
 }
 
+RowBand MirroredBandRows(std::int32_t height, std::int32_t k, std::int32_t n) {
+    return BandRows(std::min(height, height / 2 + 1), k, n);
+}
+
 TCorvane::TCorvane(TImage* image, bool timerEnabled, SettingsSource settings)
     : FThreadCount(TThread::ProcessorCount()),
+      FMirrorFlatFrames(corvane::FlatFramesMirrored()),
       FImage(image),
       FIniFile(SettingsPathFor(Application->ExeName())),
       FTimerLink(std::make_shared<TCorvane*>(this)) {
@@ -64,10 +71,14 @@ void TCorvane::RenderFrame(const std::vector<TImage*>& images) {
 void TCorvane::RenderImage(TImage* image, std::int32_t phase, float angle) {
     const std::int32_t height = image->Height();
     const std::int32_t n = FThreadCount;
+    // Without rotation the rows below the centre are the rows above it turned
+    // end for end: each worker renders a share of the upper rows and copies
+    // each into its partner, which halves the arithmetic of a frame.
+    const bool mirrored = FRotation == 0 && FMirrorFlatFrames;
     for (std::int32_t k = 0; k < n; ++k) {
-        const RowBand band = BandRows(height, k, n);
+        const RowBand band = mirrored ? MirroredBandRows(height, k, n) : BandRows(height, k, n);
         try {
-            FThreads[k] = new CThread(this, image, phase, angle, band.first, band.last);
+            FThreads[k] = new CThread(this, image, phase, angle, band.first, band.last, mirrored);
         } catch (...) {
             // The bands already started must not outlive this frame.
             try {

@@ -43,6 +43,12 @@ public:
     // Makes the frame bitmap as large as the image control, 32 bits per pixel.
     void ResizeBitmap();
 
+    // Whether frames without rotation are made from their upper half (the
+    // row fillers' choice, corvane::FlatFramesMirrored); tests and benchmarks
+    // set it to render both ways on any processor.
+    bool GetMirrorFlatFrames() const { return FMirrorFlatFrames; }
+    void SetMirrorFlatFrames(bool mirror) { FMirrorFlatFrames = mirror; }
+
     bool GetRotation() const { return FRotation != 0; }
     void SetRotation(bool rotation) { FRotation = rotation ? 1 : 0; }
 
@@ -57,6 +63,12 @@ public:
     void RenderBand(std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow);
     // The same into another image than the engine's own.
     void RenderBand(TImage* image, std::int32_t phase, float angle, std::int32_t firstRow, std::int32_t lastRow);
+    // Without rotation: fills rows firstRow .. lastRow - 1, none below the
+    // centre row, and after each its partner below the centre, row
+    // 2 * (height / 2) - r, which holds the same words end for end. Stops, as
+    // RenderBand does, at the first of its rows the bitmap lacks; partners
+    // the bitmap lacks are passed over. Runs on a worker.
+    void RenderBandAndMirror(TImage* image, std::int32_t phase, std::int32_t firstRow, std::int32_t lastRow);
 
     // The settings file's full path, worked out once at construction.
     const String& SettingsPath() const { return FIniFile; }
@@ -67,8 +79,9 @@ public:
     // The band worker: renders one band of one frame, then ends.
     class CThread final : public TThread {
     public:
+        // `mirrored`: the band is rows above the centre, each filled with its partner (RenderBandAndMirror).
         CThread(TCorvane* engine, TImage* image, std::int32_t phase, float angle, std::int32_t firstRow,
-                std::int32_t lastRow);
+                std::int32_t lastRow, bool mirrored);
         ~CThread() override;
 
     protected:
@@ -81,6 +94,7 @@ public:
         float FAngle;
         std::int32_t FFirstRow;
         std::int32_t FLastRow;
+        bool FMirrored;
     };
 
 private:
@@ -93,6 +107,7 @@ private:
 
     std::int32_t FThreadCount;
     std::uint8_t FRotation = 1;
+    bool FMirrorFlatFrames;
     CThread** FThreads = nullptr;
     TImage* FImage;
     TTimer* FTimer = nullptr;
@@ -109,6 +124,10 @@ struct RowBand {
     std::int32_t last;
 };
 RowBand BandRows(std::int32_t height, std::int32_t k, std::int32_t n);
+// Without rotation: the rows at and above the centre that worker k of n
+// renders, each with its partner below (RenderBandAndMirror). The rows
+// 0 .. height / 2 are split as BandRows splits a whole image.
+RowBand MirroredBandRows(std::int32_t height, std::int32_t k, std::int32_t n);
 
 // Makes an image control's frame bitmap as large as the control, 32 bits per
 // pixel, in one step (ResizeBitmap's result for the engine's own image, with

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "AnimationState.h"
 #include "TCorvane.h"
@@ -70,6 +72,35 @@ TEST(BandRows, CoverEveryRowOnceInOrder) {
     std::vector<int> sizes;
     for (int k = 0; k < 8; ++k) sizes.push_back(BandRows(231, k, 8).last - BandRows(231, k, 8).first);
     EXPECT_EQ(sizes, (std::vector<int>{28, 29, 29, 29, 29, 29, 29, 29}));
+}
+
+// Without rotation the workers share rows 0 .. H / 2 and each copies its rows
+// into their partners 2 * (H / 2) - r below: every row is then filled once.
+TEST(MirroredBandRows, SplitTheUpperRowsAndReachEveryRowOnce) {
+    struct Case {
+        int height, n;
+        std::vector<std::pair<int, int>> bands;
+    };
+    const Case cases[] = {
+        {64, 2, {{0, 16}, {16, 33}}},  // rows 0 .. 32; 33 to 63 are copies, row 0 has no partner
+        {63, 2, {{0, 16}, {16, 32}}},  // rows 0 .. 31; 32 to 62 are copies of 30 .. 0
+        {1, 2, {{0, 0}, {0, 1}}},
+        {2, 3, {{0, 0}, {0, 1}, {1, 2}}},
+        {0, 2, {{0, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> filled(static_cast<std::size_t>(c.height), 0);
+        for (int k = 0; k < c.n; ++k) {
+            const RowBand band = MirroredBandRows(c.height, k, c.n);
+            EXPECT_EQ(std::make_pair(band.first, band.last), c.bands[static_cast<std::size_t>(k)]) << "H=" << c.height << " k=" << k;
+            for (int r = band.first; r < band.last; ++r) {
+                ++filled[static_cast<std::size_t>(r)];
+                const int partner = 2 * (c.height / 2) - r;
+                if (partner > r && partner < c.height) ++filled[static_cast<std::size_t>(partner)];
+            }
+        }
+        EXPECT_EQ(filled, std::vector<int>(static_cast<std::size_t>(c.height), 1)) << "H=" << c.height;
+    }
 }
 
 TEST(AnimationState, FollowsTheFrameNumber) {
@@ -201,30 +232,55 @@ TEST_F(EngineFixture, ResizeBitmapFollowsTheControl) {
     EXPECT_EQ(bitmap->Height(), 90);
 }
 
-TEST_F(EngineFixture, FailedWorkerStartLeavesNoWorkerRunningAndTheStateUnchanged) {
-    Make(64, 64, false);
-    const int n = engine->ThreadCount();
-    for (int failing = 0; failing < n; ++failing) {
-        SeekAnimationState(AnimationStateAtFrame(50));
-        image.Picture()->Bitmap()->SetSize(0, 0);
-        engine->ResizeBitmap();  // all white again
-        platform::faults::FailThreadStarts(failing, 1);
-        try {
-            engine->RenderFrame();
-            FAIL() << "no error for worker " << failing;
-        } catch (const EThread& e) {
-            EXPECT_EQ(e.Message().rfind("Thread creation error: ", 0), 0u) << e.Message();
+// The rows the first `started` workers of a frame fill: their bands, and
+// with mirrored flat frames each band row's partner below the centre as well.
+std::vector<bool> RowsOfWorkers(int height, int started, int n, bool mirrored) {
+    std::vector<bool> rows(static_cast<std::size_t>(height), false);
+    for (int k = 0; k < started; ++k) {
+        const RowBand band = mirrored ? MirroredBandRows(height, k, n) : BandRows(height, k, n);
+        for (int r = band.first; r < band.last; ++r) {
+            rows[static_cast<std::size_t>(r)] = true;
+            const int partner = 2 * (height / 2) - r;
+            if (mirrored && partner < height) rows[static_cast<std::size_t>(partner)] = true;
         }
-        EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(50).phase);
-        EXPECT_EQ(parent.invalidations, 0);
-        // The bands started before the failure were finished before the error left.
-        const RowBand done = BandRows(64, failing, n);
-        for (int r = 0; r < done.first; ++r) ASSERT_NE(Word(0, r), 0x00FFFFFFu) << "row " << r;
-        for (int r = done.first; r < 64; ++r) ASSERT_EQ(Word(0, r), 0x00FFFFFFu) << "row " << r;
     }
-    engine->RenderFrame();  // the next frame renders normally
-    EXPECT_EQ(parent.invalidations, 1);
-    EXPECT_NE(Word(0, 63), 0x00FFFFFFu);
+    return rows;
+}
+
+TEST_F(EngineFixture, FailedWorkerStartLeavesNoWorkerRunningAndTheStateUnchanged) {
+    struct Mode {
+        bool rotation, mirror;
+    };
+    for (const Mode mode : {Mode{false, true}, Mode{false, false}, Mode{true, true}}) {
+        Make(64, 64, mode.rotation);
+        engine->SetMirrorFlatFrames(mode.mirror);
+        const bool mirrored = mode.mirror && !mode.rotation;
+        parent.invalidations = 0;
+        const int n = engine->ThreadCount();
+        for (int failing = 0; failing < n; ++failing) {
+            SeekAnimationState(AnimationStateAtFrame(50));
+            image.Picture()->Bitmap()->SetSize(0, 0);
+            engine->ResizeBitmap();  // all white again
+            platform::faults::FailThreadStarts(failing, 1);
+            try {
+                engine->RenderFrame();
+                FAIL() << "no error for worker " << failing;
+            } catch (const EThread& e) {
+                EXPECT_EQ(e.Message().rfind("Thread creation error: ", 0), 0u) << e.Message();
+            }
+            EXPECT_EQ(corvane::CurrentAnimationState().phase, AnimationStateAtFrame(50).phase);
+            EXPECT_EQ(parent.invalidations, 0);
+            // The workers started before the failure finished their rows before the error left.
+            const std::vector<bool> done = RowsOfWorkers(64, failing, n, mirrored);
+            for (int r = 0; r < 64; ++r) {
+                if (done[static_cast<std::size_t>(r)]) ASSERT_NE(Word(0, r), 0x00FFFFFFu) << "mirrored " << mirrored << " row " << r;
+                else ASSERT_EQ(Word(0, r), 0x00FFFFFFu) << "mirrored " << mirrored << " row " << r;
+            }
+        }
+        engine->RenderFrame();  // the next frame renders normally
+        EXPECT_EQ(parent.invalidations, 1);
+        EXPECT_NE(Word(0, 63), 0x00FFFFFFu);
+    }
 }
 
 TEST_F(EngineFixture, FailedWaitJoinsEveryWorkerAndLeavesTheStateUnchanged) {

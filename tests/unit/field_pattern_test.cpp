@@ -31,6 +31,33 @@ struct Frame {
 
 using Row = std::vector<std::uint32_t>;
 
+// A row below the centre filled from its partner above turned end for end is
+// the row the rule gives: even and odd widths, rows narrower than the image
+// (the partner's far columns missing), and nothing written past the row.
+TEST(FieldPattern, RowFromItsMirrorIsTheRuleRow) {
+    struct Case {
+        int width, height, columns, row;
+    };
+    const Case cases[] = {{8, 6, 8, 5}, {7, 5, 7, 3}, {8, 6, 5, 4}, {9, 6, 3, 4}, {1920, 1080, 1920, 1079},
+                          {1, 3, 1, 2}, {2, 2, 2, 1}, {60000, 60000, 64, 30001}};
+    const std::uint32_t guard = 0xDEADBEEFu;
+    for (const Case& c : cases) {
+        BandGeometry g{};
+        g.hw = c.width / 2;
+        g.hh = c.height / 2;
+        g.columns = c.columns;
+        g.k = PhaseFactor(-32768);
+        Row mirror(static_cast<std::size_t>(c.columns)), expected(mirror.size());
+        Row row(mirror.size() + 1, guard);
+        corvane::FillRowFlatReference(mirror.data(), 2 * g.hh - c.row, g);
+        corvane::FillRowFlatReference(expected.data(), c.row, g);
+        corvane::FillRowFlatFromMirror(row.data(), c.row, g, mirror.data());
+        EXPECT_EQ(row.back(), guard) << c.width << "x" << c.height << " written past column " << c.columns;
+        row.pop_back();
+        EXPECT_EQ(row, expected) << c.width << "x" << c.height << " columns " << c.columns << " row " << c.row;
+    }
+}
+
 TEST(FieldPattern, PhaseFactorIsTheMagnitudeTimesTheFloatNearestATenth) {
     EXPECT_EQ(PhaseFactor(88), 8.800000131130218505859375L);
     EXPECT_EQ(PhaseFactor(-32768), 3276.800048828125L);

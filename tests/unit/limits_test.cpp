@@ -64,18 +64,52 @@ TEST_F(Limits, ThinAndTinyFramesMatchTheReference) {
     struct Case {
         int width, height;
     };
-    const Case cases[] = {{1, 1}, {1, 257}, {257, 1}, {2, 1}, {1, 2}, {33, workers > 1 ? workers - 1 : 1}, {5, workers}};
+    // Mirrored flat frames copy the rows below the centre from those above:
+    // even and odd sides (a partner column and row, or none) are both here.
+    const Case cases[] = {{1, 1}, {1, 257}, {257, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {8, 6}, {7, 5}, {6, 7}, {9, 4},
+                          {33, workers > 1 ? workers - 1 : 1}, {5, workers}, {4, 2 * workers + 1}};
     const std::uint64_t frames[] = {1, 777, 4096, 6000};
     for (const Case& c : cases) {
         for (const bool rotation : {false, true}) {
-            for (const std::uint64_t frame : frames) {
-                Canvas canvas(c.width, c.height, rotation);
-                const corvane::AnimationState state = AnimationStateAtFrame(frame);
+            for (const bool mirror : {false, true}) {
+                for (const std::uint64_t frame : frames) {
+                    Canvas canvas(c.width, c.height, rotation);
+                    canvas.engine->SetMirrorFlatFrames(mirror);
+                    const corvane::AnimationState state = AnimationStateAtFrame(frame);
+                    corvane::SeekAnimationState(state);
+                    canvas.engine->RenderFrame();
+                    for (int r = 0; r < c.height; ++r)
+                        ASSERT_EQ(canvas.BitmapRow(r), canvas.Reference(r, state.phase, state.angle, rotation))
+                            << c.width << "x" << c.height << " rotation " << rotation << " mirror " << mirror
+                            << " frame " << frame << " row " << r;
+                }
+            }
+        }
+    }
+}
+
+// A bitmap smaller than its control (the windows never leave one so, but a
+// bitmap that could not grow does): every word the bitmap has is the frame's,
+// and nothing is written past it. Rows are contiguous, so a word written past
+// a row's end would show in the next row.
+TEST_F(Limits, BitmapSmallerThanTheControlGetsTheFrameInEveryWordItHas) {
+    struct Case {
+        int width, height, bitmapWidth, bitmapRows;
+    };
+    const Case cases[] = {{40, 30, 40, 20}, {40, 30, 40, 10}, {40, 30, 25, 30}, {41, 31, 17, 12}, {40, 30, 40, 0}};
+    for (const Case& c : cases) {
+        for (const bool rotation : {false, true}) {
+            for (const bool mirror : {false, true}) {
+                Canvas canvas(c.width, c.height, rotation, 0);
+                canvas.engine->SetMirrorFlatFrames(mirror);
+                canvas.image.Picture()->Bitmap()->SetSize(c.bitmapWidth, c.bitmapRows);
+                const corvane::AnimationState state = AnimationStateAtFrame(1234);
                 corvane::SeekAnimationState(state);
                 canvas.engine->RenderFrame();
-                for (int r = 0; r < c.height; ++r)
+                for (int r = 0; r < c.bitmapRows; ++r)
                     ASSERT_EQ(canvas.BitmapRow(r), canvas.Reference(r, state.phase, state.angle, rotation))
-                        << c.width << "x" << c.height << " rotation " << rotation << " frame " << frame << " row " << r;
+                        << c.width << "x" << c.height << " in " << c.bitmapWidth << "x" << c.bitmapRows << " rotation "
+                        << rotation << " mirror " << mirror << " row " << r;
             }
         }
     }
