@@ -115,6 +115,16 @@ TEST(ExtendedSoftware, RoundingToSixtyFourBitsTiesToEven) {
         EXPECT_EQ(x.exponent, c.exponent) << static_cast<std::uint64_t>(c.magnitude);
     }
 }
+
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+// Bits lost below a magnitude of 64 bits or fewer: whether they came to more
+// than a half is not known, so no rounding can be right and the call stops
+// the program instead of rounding down.
+TEST(ExtendedSoftwareDeathTest, LostBitsBelowSixtyFourAreRefused) {
+    EXPECT_DEATH(soft::Round64(false, ~0ull, 0, true), "");
+    EXPECT_DEATH(soft::Round64(true, 5, 0, true), "");
+}
+#endif
 #endif
 
 #if CORVANE_EXTENDED_SOFTWARE && LDBL_MANT_DIG == 64
