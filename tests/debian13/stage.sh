@@ -37,7 +37,7 @@ preview() {
   echo "$(/usr/lib/wine/wine64 --version) in $DISPLAY"
   local code=0
   CORVANE_E2E_PICTURE_IN_HOST=required timeout 900 python3 tests/e2e/test_preview.py "$win64/shell/Corvane.scr" \
-    "$win64/tools/corvane-host/corvane-host.exe" || code=$?
+    "$win64/tools/corvane-host/corvane-host.exe" "$win64/tools/corvane-frame/corvane-frame.exe" || code=$?
   wine_session_stop
   return "$code"
 }

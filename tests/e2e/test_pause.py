@@ -14,11 +14,14 @@
 # and a key press ends it with exit code 0.
 # Prints the processor time per minute, running and paused, of every case.
 # With --measure SECONDS it measures a 1280 x 800 preview for that long in
-# each state, twice, and prints only the figures.
+# each state, twice, then how soon it draws again once its host is shown
+# (eight times after hiding, eight after minimising, beside the same wait
+# while it runs), and prints only the figures.
 # The saver covers the display and takes the keyboard: runs alone.
 # Usage: test_pause.py CORVANE_SCR HOST_EXE PROBE_EXE [--measure SECONDS]
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -110,6 +113,70 @@ def judge_resumed(problems, clock, window, running, what):
     if again[0] / again[1] < running[0] / running[1] / 4:
         problems.append("%s: no frames (processor time %.3f s in %.1f s, before %.3f s in %.1f s)"
                         % ((what,) + again + running))
+
+
+def until_next_tick(clock, action=None, timeout=5.0):
+    """Seconds from just before `action` (when given) until the process has
+    used one clock tick of processor time more than it had then; None when it
+    has not within `timeout`."""
+    base = clock.seconds()
+    start = time.monotonic()
+    if action:
+        action()
+    while time.monotonic() - start < timeout:
+        if clock.seconds() > base:
+            return time.monotonic() - start
+        time.sleep(0.001)
+    return None
+
+
+def resume_times(scr, host_exe, figures, outer, cycles=8):
+    """How soon the preview draws again once its host comes back: the time
+    from asking the host to show itself again (after hiding or minimising it)
+    to the preview's next clock tick of processor time, `cycles` times each;
+    beside it, in the same run, the same wait from any moment while it runs
+    (what the clock's grain and the frames' pace alone give), and how long the
+    host takes to answer that it is shown. The difference between the first
+    two is the time the preview takes to wake and arm its timer, plus the
+    timer's one interval before the first frame."""
+    problems = []
+    copy = e2e.SaverCopy(scr)
+    host = e2e.Host(host_exe, copy.exe, outer)
+    try:
+        if host.preview() is None:
+            return ["resume: no visible preview"]
+        clock = CpuClock(copy.exe)
+        for command in ("hide", "minimise"):
+            resumed, running, answered = [], [], []
+
+            def show():
+                start = time.monotonic()
+                host.one("show")
+                answered.append(time.monotonic() - start)
+
+            for _ in range(cycles):
+                time.sleep(SETTLE)
+                running.append(until_next_tick(clock))
+                host.one(command)
+                time.sleep(SETTLE)
+                resumed.append(until_next_tick(clock, show))
+            if None in resumed or None in running:
+                problems.append("resume after %s: no processor time within 5 s (%r, running %r)"
+                                % (command, resumed, running))
+                continue
+            figures.lines.append("preview %dx%d, shown again after %-9s next tick in %s ms (median %.0f); "
+                                 "running: %s ms (median %.0f); the host's answer to show: median %.0f ms"
+                                 % (outer[2], outer[3], command + ":", milliseconds(resumed),
+                                    statistics.median(resumed) * 1000, milliseconds(running),
+                                    statistics.median(running) * 1000, statistics.median(answered) * 1000))
+    finally:
+        host.close()
+        copy.remove()
+    return problems
+
+
+def milliseconds(seconds):
+    return " ".join("%.0f" % (s * 1000) for s in sorted(seconds))
 
 
 def changing(region, work, samples=3, gap=0.3):
@@ -218,6 +285,7 @@ def main():
         if measure:
             problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures, measure, (0, 0) + SCREEN,
                                                  ("hide", "minimise", "hide", "minimise"))
+            problems += resume_times(scr, host_exe, figures, (0, 0) + SCREEN)
         else:
             problems += host_hidden_or_minimised(scr, host_exe, probe_exe, work, figures)
             problems += saver_listens(scr, probe_exe, work)

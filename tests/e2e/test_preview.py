@@ -1,7 +1,9 @@
 # The live preview "/p <handle>" driven by corvane-host, which plays the
-# screen-saver host: placement and size in a bordered host window, the picture,
-# the ways it ends, the bad second arguments. Python 3 standard library only.
-# Usage: test_preview.py CORVANE_SCR CORVANE_HOST_EXE
+# screen-saver host: placement and size in a bordered host window, the picture
+# (where Wine draws it in the host: the engine's frames word for word, as
+# corvane-frame makes them), the ways it ends, the bad second arguments.
+# Python 3 standard library only.
+# Usage: test_preview.py CORVANE_SCR CORVANE_HOST_EXE CORVANE_FRAME_EXE
 import os
 import re
 import shutil
@@ -11,6 +13,7 @@ import tempfile
 import time
 
 import corvane_e2e as e2e
+import test_saver as saver_test
 
 SC_CLOSE, SC_MINIMIZE, SC_MAXIMIZE, SC_SCREENSAVE, SC_KEYMENU = 0xF060, 0xF020, 0xF030, 0xF140, 0xF100
 BAD_ARGUMENT_SIZE = (193, 144)
@@ -52,6 +55,26 @@ def animates(region, tmp, shots=4, gap=0.3):
     return problems
 
 
+def shows_frames(region, frame_size, frame_exe, tmp, tries=3):
+    """Problems unless the screen region, the host's client area, shows word
+    for word the top-left part of one of the engine's frames at the preview's
+    size (rotation off); taken again, up to `tries` times, when a screenshot
+    fell in the middle of a paint."""
+    for _ in range(tries):
+        data = screenshot(region, tmp)
+        shot = (region[2], region[3], data)
+        k = saver_test.find_frame(shot, frame_size, step=(29, 23))
+        if k is None:
+            mismatch = "no frame of the pattern at %dx%d" % frame_size
+        else:
+            mismatch = saver_test.part_of_frame_matches(frame_exe, tmp, shot, k, frame_size)
+        if mismatch is None:
+            return []
+    if len(set(data[i:i + 3] for i in range(0, len(data), 3))) < 2:
+        return ["of one colour"]
+    return [mismatch]
+
+
 def wine_draws_foreign_children():
     """Wine 8 gives a child window of another process no drawable, so nothing
     it paints reaches the screen (measured); later Wine versions draw them."""
@@ -60,9 +83,10 @@ def wine_draws_foreign_children():
     return not m or int(m.group(1)) >= 9
 
 
-def placement_and_picture(host_exe, scr, tmp):
+def placement_and_picture(host_exe, scr, frame_exe, tmp):
     """The preview is a child of the host at its client origin, as large as its
-    outer rectangle, animating; moving and resizing the host keep its size."""
+    outer rectangle, animating, the client area showing the top-left part of
+    its frames; moving and resizing the host keep its size."""
     problems = []
     host = e2e.Host(host_exe, scr, (120, 90, 260, 190))
     try:
@@ -88,6 +112,7 @@ def placement_and_picture(host_exe, scr, tmp):
         region = (client[0], client[1], client[2] - client[0], client[3] - client[1])
         if wine_draws_foreign_children():
             problems += ["picture in the host: " + p for p in animates(region, tmp)]
+            problems += ["picture in the host: " + p for p in shows_frames(region, size, frame_exe, tmp)]
         elif os.environ.get("CORVANE_E2E_PICTURE_IN_HOST") == "required":
             problems.append("picture in the host: this Wine does not draw child windows of another process")
         else:
@@ -234,12 +259,15 @@ def bad_arguments(host_exe, scr, tmp):
 
 
 def main():
-    scr_path, host_exe = sys.argv[1], sys.argv[2]
+    scr_path, host_exe, frame_exe = sys.argv[1:4]
     copy = e2e.SaverCopy(scr_path)
+    # Rotation off, so that the frames in the host can be named and made again.
+    with open(os.path.join(copy.dir, "Corvane.ini"), "wb") as f:
+        f.write(b"\x00")
     tmp = tempfile.mkdtemp(prefix="corvane-preview-")
     problems = []
     try:
-        problems += placement_and_picture(host_exe, copy.exe, tmp)
+        problems += placement_and_picture(host_exe, copy.exe, frame_exe, tmp)
         problems += endings(host_exe, copy.exe)
         problems += quiet_handles(host_exe, copy.exe)
         problems += bad_arguments(host_exe, copy.exe, tmp)

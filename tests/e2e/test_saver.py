@@ -169,12 +169,13 @@ def rgb_at(shot, x, y):
     return data[i] << 16 | data[i + 1] << 8 | data[i + 2]
 
 
-def find_frame(shot):
+def find_frame(shot, frame_size=None, step=(173, 131)):
     """The frame number (1 to 4096) whose picture, rotation off, the screenshot
-    (of a whole frame, at its size) shows."""
+    shows: a whole frame at its size, or the top-left part of a frame of
+    `frame_size`; tested at points `step` apart."""
     width, height = shot[0], shot[1]
-    hw, hh = width // 2, height // 2
-    points = [(x, y) for x in range(37, width, 173) for y in range(23, height, 131) if x - hw + y - hh]
+    hw, hh = (frame_size[0] // 2, frame_size[1] // 2) if frame_size else (width // 2, height // 2)
+    points = [(x, y) for x in range(37, width, step[0]) for y in range(23, height, step[1]) if x - hw + y - hh]
     seen = [rgb_at(shot, x, y) for x, y in points]
     for k in range(1, 4097):
         p = phase_of_frame(k)
@@ -185,16 +186,24 @@ def find_frame(shot):
 
 def frame_matches(session, shot, k):
     """The screenshot against corvane-frame's frame k at the screenshot's size, every pixel."""
+    return part_of_frame_matches(session.frame_exe, session.tmp, shot, k)
+
+
+def part_of_frame_matches(frame_exe, tmp, shot, k, frame_size=None):
+    """The screenshot against corvane-frame's frame k, every pixel: the whole
+    frame at the screenshot's size, or the top-left part of one of `frame_size`."""
     width, height, data = shot
-    raw = os.path.join(session.tmp, "frame.raw")
-    code, _ = session.run([e2e.WINE, session.frame_exe, "%dx%d" % (width, height), str(k), "--rotation", "off",
-                           e2e.windows_path(raw)], timeout=60)
+    fw, fh = frame_size or (width, height)
+    raw = os.path.join(tmp, "frame.raw")
+    code, _ = e2e.run_captured([e2e.WINE, frame_exe, "%dx%d" % (fw, fh), str(k), "--rotation", "off",
+                                e2e.windows_path(raw)], tmp, timeout=60)
     if code != 0:
         return "corvane-frame failed with %d" % code
     with open(raw, "rb") as f:
         words = f.read()
-    bad = sum(1 for i in range(width * height)
-              if data[3 * i:3 * i + 3] != bytes((words[4 * i + 2], words[4 * i + 1], words[4 * i])))
+    bad = sum(1 for y in range(height) for x in range(width)
+              if data[3 * (y * width + x):3 * (y * width + x) + 3] !=
+              bytes((words[4 * (y * fw + x) + 2], words[4 * (y * fw + x) + 1], words[4 * (y * fw + x)])))
     return None if bad == 0 else "%d pixels differ from frame %d" % (bad, k)
 
 
