@@ -201,14 +201,16 @@ class SwayDesk(ws.Sway):
         return super().env(**extra)
 
     def wait_desktop(self, names, timeout):
-        """Waits until a small square of each output shows sway's grey again."""
-        def grey(name):
+        """Waits until a small square of each output shows sway's empty
+        output again (grey on 1.7, black on later ones)."""
+        def empty(name):
             o = self.outputs[name]
             region = "%d,%d 8x8" % (o.x + o.width // o.scale // 3, o.y + o.height // o.scale // 3)
             data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
                                   timeout=30, check=True).stdout
-            return set(xs.ppm(data)[2]) == {0x3f}
-        return xs.wait_until(lambda: all(grey(n) for n in names), timeout, 0.1)
+            rgb = xs.ppm(data)[2]
+            return any(rgb == colour * (len(rgb) // 3) for colour in ws.EMPTY)
+        return xs.wait_until(lambda: all(empty(n) for n in names), timeout, 0.1)
 
     def key(self, name="space"):
         super().key(name)
