@@ -1,8 +1,9 @@
 # corvane-wayland's idle watch as the README starts it, on headless KWin 5.27
 # (KDE Plasma), GNOME Shell 43 and sway 1.7: the saver appears by itself on
 # every output after the idle time, the same frame word for word, input ends
-# it and it comes back at the next idle time; a window that inhibits idling
-# keeps it away (KWin, sway; GNOME's compositor has no Wayland inhibitor);
+# it and it comes back at the next idle time; an idle inhibition keeps it
+# away and it comes once that is lifted (KWin, sway: a window's Wayland
+# inhibitor; GNOME: the session manager's, held by a stand-in of gnome-session);
 # waiting, the watch never wakes. On KWin a window that takes
 # the keyboard ends the saver (no key goes unseen behind it); on GNOME (no
 # layer shell) the saver is a fullscreen window on each of two monitors.
@@ -21,6 +22,7 @@ import waysession as ws
 from waysession import xs
 
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+SESSION_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session_manager.py")
 IDLE = 5  # seconds, for the README's 300
 APPEAR_TIMEOUT = IDLE + 20
 
@@ -107,8 +109,10 @@ def check_no_wakeups(desk, exe):
 
 
 def check_inhibitor(desk, exe, inhibitor, home):
-    """While a window inhibits idling the saver stays away; once it is gone the saver comes."""
-    holder = subprocess.Popen(ws.as_user([inhibitor]), env=desk.env(), stdout=subprocess.PIPE,
+    """While `inhibitor` (a command that says "inhibiting" once it holds an
+    idle inhibition, and lifts it on SIGTERM) runs, the saver stays away; once
+    it is gone the saver comes."""
+    holder = subprocess.Popen(ws.as_user(inhibitor), env=desk.env(), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
     try:
         if holder.stdout.readline().strip() != "inhibiting":
@@ -117,10 +121,10 @@ def check_inhibitor(desk, exe, inhibitor, home):
         try:
             time.sleep(2 * IDLE + 2)
             if desk.wait_drawn(list(desk.outputs), 0):
-                return ["the saver came while a window inhibited idling"]
+                return ["the saver came while idling was inhibited"]
             xs.end_process(holder)
             if not desk.wait_drawn(list(desk.outputs), APPEAR_TIMEOUT):
-                return ["no saver within %d s once the inhibiting window was gone" % APPEAR_TIMEOUT]
+                return ["no saver within %d s once the inhibition was lifted" % APPEAR_TIMEOUT]
             os.kill(program.pid, signal.SIGTERM)
             return xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
         finally:
@@ -155,7 +159,7 @@ def idle_watch_checks(desk, exe, frames, inhibitor=None):
 def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
     desk = desktops.KWin(fake_input=fake_input)
     try:
-        problems = idle_watch_checks(desk, program_exe, frames, inhibitor)
+        problems = idle_watch_checks(desk, program_exe, frames, [inhibitor])
         # A window opened over the saver takes the keyboard: the saver ends.
         saver = xs.Program(ws.as_user([program_exe]), desk.env())
         if not desk.wait_drawn(list(desk.outputs), 20):
@@ -178,8 +182,8 @@ def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
     desk = desktops.GnomeShell()
     try:
         # Mutter offers no Wayland idle inhibitor; GNOME's inhibition is the
-        # session manager's, which this bench (no gnome-session) does not run.
-        return idle_watch_checks(desk, program_exe, frames)
+        # session manager's: a stand-in of gnome-session holds one.
+        return idle_watch_checks(desk, program_exe, frames, [sys.executable, SESSION_MANAGER])
     finally:
         desk.stop()
 
@@ -230,7 +234,7 @@ def check_sway(program_exe, frames, holder, fake_input, inhibitor):
         program = xs.Program(["true"], {})  # a stand-in: the watch is sway's child
         program.pid = watches[0]
         problems += check_cycle(desk, program, frames, time.monotonic() - xs.process_age(program.pid))
-        problems += check_inhibitor(desk, program_exe, inhibitor, desk.home)
+        problems += check_inhibitor(desk, program_exe, [inhibitor], desk.home)
     finally:
         desk.stop()
     # The Hyprland and labwc lines, run as those compositors run them (sh).
@@ -258,7 +262,8 @@ def main():
     wanted = sys.argv[6:] or ["kwin", "gnome", "sway"]
     checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver",
                "kwin", check_kwin),
-              ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors", "gnome",
+              ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors; "
+               "the session manager's inhibition", "gnome",
                check_gnome),
               ("sway: the idle watch from the sway config; inhibited; the Hyprland and labwc lines", "sway",
                check_sway)]
