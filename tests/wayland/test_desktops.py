@@ -6,7 +6,10 @@
 # inhibitor; GNOME: the session manager's, held by a stand-in of gnome-session);
 # waiting, the watch never wakes. On KWin a window that takes
 # the keyboard ends the saver (no key goes unseen behind it); on GNOME (no
-# layer shell) the saver is a fullscreen window on each of two monitors.
+# layer shell) the saver is a fullscreen window on each of two monitors, and
+# --background says in one line that it needs a layer shell. On
+# both, --window has a title bar above its frame (libdecor's on GNOME, and on
+# KWin, whose bench has no decoration theme and answers xdg-decoration so).
 # Usage: test_desktops.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER FAKE_INPUT IDLE_INHIBITOR
 import os
 import re
@@ -24,6 +27,7 @@ from waysession import xs
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 SESSION_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session_manager.py")
 IDLE = 5  # seconds, for the README's 300
+WINDOW = (960, 600)  # --window's own size
 APPEAR_TIMEOUT = IDLE + 20
 
 
@@ -135,6 +139,41 @@ def check_inhibitor(desk, exe, inhibitor, home):
         xs.end_process(holder)
 
 
+def check_window_decorated(desk, exe, frames):
+    """--window shows the engine's frame word for word at its own size under
+    a title bar (the compositor's through xdg-decoration, or libdecor's where
+    it draws none), and SIGTERM ends it with 0."""
+    program = xs.Program(ws.as_user([exe, "--window"]), desk.env())
+    try:
+        ws.settle(program.pid, 2.0)
+        found = None
+        # The first frames may come before the window has its size: look again a few times.
+        for _ in range(10):
+            with ws.held(program.pid):
+                newest = xs.newest_frame(program.pid)
+                shots = {name: desk.screenshot(name) for name in desk.outputs}
+            for name, shot in shots.items():
+                at = ws.find_frame(shot, frames, WINDOW, newest)
+                if at:
+                    found = (name, shot) + at
+                    break
+            if found or program.proc.poll() is not None:
+                break
+            time.sleep(0.5)
+        if not found:
+            return ["--window: no frame 1..%d of %dx%d shows word for word on %s (program %s)"
+                    % (newest, WINDOW[0], WINDOW[1], ", ".join(desk.outputs), program.proc.poll())]
+        name, shot, x, y, _ = found
+        problem = ws.title_bar_problem(shot, x, y, WINDOW[0], desk.baseline[name])
+        os.kill(program.pid, signal.SIGTERM)
+        return (["--window on %s: %s" % (name, problem)] if problem else []) + \
+            xs.ended_cleanly(program, ws.END_TIMEOUT, "--window, SIGTERM")
+    finally:
+        if program.proc.poll() is None:
+            program.proc.kill()
+            program.end(5)
+
+
 def idle_watch_checks(desk, exe, frames, inhibitor=None):
     problems = []
     home = desk.home
@@ -160,6 +199,7 @@ def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
     desk = desktops.KWin(fake_input=fake_input)
     try:
         problems = idle_watch_checks(desk, program_exe, frames, [inhibitor])
+        problems += check_window_decorated(desk, program_exe, frames)
         # A window opened over the saver takes the keyboard: the saver ends.
         saver = xs.Program(ws.as_user([program_exe]), desk.env())
         if not desk.wait_drawn(list(desk.outputs), 20):
@@ -183,7 +223,14 @@ def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
     try:
         # Mutter offers no Wayland idle inhibitor; GNOME's inhibition is the
         # session manager's: a stand-in of gnome-session holds one.
-        return idle_watch_checks(desk, program_exe, frames, [sys.executable, SESSION_MANAGER])
+        problems = idle_watch_checks(desk, program_exe, frames, [sys.executable, SESSION_MANAGER])
+        problems += check_window_decorated(desk, program_exe, frames)
+        # The background has no stand-in without a layer shell: it says so.
+        code, out, err = xs.run(ws.as_user([program_exe, "--background"]), desk.env(), timeout=20)
+        lines = err.strip().splitlines()
+        if code != 1 or len(lines) != 1 or "layer shell" not in lines[0]:
+            problems.append("--background without a layer shell: exit %s, standard error %r" % (code, err[:300]))
+        return problems
     finally:
         desk.stop()
 
@@ -260,10 +307,10 @@ def main():
     program_exe, frame_exe, holder, fake_input, inhibitor = sys.argv[1:6]
     frames = xs.Frames(frame_exe)
     wanted = sys.argv[6:] or ["kwin", "gnome", "sway"]
-    checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver",
-               "kwin", check_kwin),
+    checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver;"
+               " the window's title bar", "kwin", check_kwin),
               ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors; "
-               "the session manager's inhibition", "gnome",
+               "the session manager's inhibition; the window's title bar; no background", "gnome",
                check_gnome),
               ("sway: the idle watch from the sway config; inhibited; the Hyprland and labwc lines", "sway",
                check_sway)]
