@@ -3,7 +3,8 @@
 # the README's screen-off commands turning the outputs off and on again;
 # the compositor killed under it in every mode, the idle watch's included
 # (code 0, nothing on standard error); the idle watch ended by each ending
-# signal; bad options, no WAYLAND_DISPLAY and a display it cannot reach, and
+# signal, and while its saver shows an idle daemon's timeout still fires;
+# bad options, no WAYLAND_DISPLAY and a display it cannot reach, and
 # for the idle watch a compositor that tells no idle time (one line on
 # standard error, code 1); --help.
 # Usage: test_session.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
@@ -149,6 +150,33 @@ def check_idle_watch_signals(program_exe, frames, holder):
     return problems
 
 
+def check_idle_goes_on(program_exe, frames, holder):
+    """While the idle watch's saver shows, the desktop's own idle count goes
+    on (the program inhibits no idling): an idle daemon's timeout started then
+    still fires, as the screen blanking and locking do."""
+    problems = []
+    with ws.session(ONE, holder) as sway:
+        p = xs.Program([program_exe, "--idle", "1"], sway.env())
+        try:
+            if not sway.wait_drawn(["HEADLESS-1"], 15):
+                return ["the idle watch showed no saver within 15 s (program %s)" % p.proc.poll()]
+            fired = os.path.join(sway.dir, "idle-fired")
+            daemon = subprocess.Popen(["swayidle", "-w", "timeout", "1", "touch " + fired], env=sway.env(),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                if not xs.wait_until(lambda: os.path.exists(fired), 10, 0.1):
+                    problems.append("an idle daemon's 1 s timeout did not fire within 10 s while the saver showed")
+            finally:
+                xs.end_process(daemon)
+            os.kill(p.pid, signal.SIGTERM)
+            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "the idle watch with its saver shown, SIGTERM")
+        finally:
+            if p.proc.poll() is None:
+                p.proc.kill()
+                p.end(5)
+    return problems
+
+
 NO_IDLE_PROTOCOL = {"ext_idle_notifier_v1": 0, "org_kde_kwin_idle": 0}
 
 
@@ -194,6 +222,7 @@ if __name__ == "__main__":
         ("the compositor killed: saver, window and background end with 0, silently", check_compositor_killed),
         ("bad options, no display: one line, exit 1; --help", check_bad_input),
         ("the idle watch: SIGTERM, SIGINT, SIGHUP end it with 0", check_idle_watch_signals),
+        ("the idle watch's saver shown: the desktop's idle count goes on", check_idle_goes_on),
         ("the idle watch with no idle protocol and no idle monitor: one line, exit 1", check_no_idle_source),
         ("a frame that fails every tick: one line, and how often it came again at the end", check_failing_frames),
     ]))
