@@ -1,5 +1,6 @@
 # corvane-wayland's idle watch as the README starts it, on headless KWin 5.27
-# (KDE Plasma), GNOME Shell 43 and sway 1.7: the saver appears by itself on
+# (KDE Plasma), GNOME Shell 43 and sway 1.7 (1.10 in the Debian 13 stage,
+# sway alone): the saver appears by itself on
 # every output after the idle time, the same frame word for word, input ends
 # it and it comes back at the next idle time; an idle inhibition keeps it
 # away and it comes once that is lifted (KWin, sway: a window's Wayland
