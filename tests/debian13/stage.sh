@@ -2,7 +2,8 @@
 # The tests run inside the Debian 13 root (scripts/debian13-root.sh run ROOT
 # bash tests/debian13/stage.sh): the Wayland program built on this machine on
 # sway 1.10 (fractional scales, outputs removed, the idle watch on
-# ext_idle_notifier_v1), labwc and Weston, and the Windows
+# ext_idle_notifier_v1), labwc (the idle watch from its autostart file too)
+# and Weston, and the Windows
 # preview's picture inside its host under Wine 10. Needs the native and win64
 # builds; nothing of the root outside its packages.
 set -euo pipefail

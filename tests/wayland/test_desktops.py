@@ -237,8 +237,7 @@ def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
 
 
 class SwayDesk(ws.Sway):
-    """sway with what the desktop checks ask of a bench: a home folder of
-    nobody's, the desktop seen again, and keys as on the others."""
+    """sway with what the desktop checks ask of a bench: a home folder of nobody's."""
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
@@ -251,21 +250,6 @@ class SwayDesk(ws.Sway):
         if hasattr(self, "home"):
             extra.setdefault("HOME", self.home)
         return super().env(**extra)
-
-    def wait_desktop(self, names, timeout):
-        """Waits until a small square of each output shows sway's empty
-        output again (grey on 1.7, black on later ones)."""
-        def empty(name):
-            o = self.outputs[name]
-            region = "%d,%d 8x8" % (o.x + o.width // o.scale // 3, o.y + o.height // o.scale // 3)
-            data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
-                                  timeout=30, check=True).stdout
-            rgb = xs.ppm(data)[2]
-            return any(rgb == colour * (len(rgb) // 3) for colour in ws.EMPTY)
-        return xs.wait_until(lambda: all(empty(n) for n in names), timeout, 0.1)
-
-    def key(self, name="space"):
-        super().key(name)
 
 
 def check_sway(program_exe, frames, holder, fake_input, inhibitor):

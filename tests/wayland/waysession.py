@@ -227,7 +227,7 @@ class Sway:
         return found
 
     # Input, delivered to whatever has the focus or lies under the cursor.
-    def key(self, name):
+    def key(self, name="space"):
         code, _, err = xs.run(["wtype", "-k", name], self.env(), timeout=20)
         if code != 0:
             raise RuntimeError("wtype -k %s: %s" % (name, err.strip()))
@@ -273,6 +273,18 @@ class Sway:
             rgb = xs.ppm(data)[2]
             return any(rgb[i:i + 3] not in EMPTY for i in range(0, len(rgb), 3))
         return xs.wait_until(lambda: all(drawn(name) for name in names), timeout, 0.1)
+
+    def wait_desktop(self, names, timeout):
+        """Waits until a small square of each output in `names` shows an
+        empty output again (nothing drawn on it: grey or black)."""
+        def empty(name):
+            o = self.outputs[name]
+            region = "%d,%d 8x8" % (o.x + int(o.width / o.scale) // 3, o.y + int(o.height / o.scale) // 3)
+            data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
+                                  timeout=30, check=True).stdout
+            rgb = xs.ppm(data)[2]
+            return any(rgb == colour * (len(rgb) // 3) for colour in EMPTY)
+        return xs.wait_until(lambda: all(empty(n) for n in names), timeout, 0.1)
 
     def kill(self):
         """The compositor killed outright, as a crash would end it."""
