@@ -34,8 +34,11 @@ packages=(
   libdecor-0-dev libdecor-0-plugin-1-cairo
   # Its tests on KDE Plasma's and GNOME's compositors, headless: KWin (and Qt's
   # Wayland platform it runs its own clients with), GNOME Shell, and D-Bus
-  # from Python for their screenshots and GNOME's input.
-  kwin-wayland qtwayland5 gnome-shell python3-dbus gir1.2-glib-2.0
+  # from Python for their screenshots, GNOME's input and the stand-in
+  # session manager's service (GLib's main loop).
+  # KWin's own window decorations (Breeze), as Plasma has them: without them
+  # it answers xdg-decoration with server-side decorations it cannot draw.
+  kwin-wayland kwin-style-breeze qtwayland5 gnome-shell python3-dbus python3-gi gir1.2-glib-2.0
   # Debian's own checker of its .deb.
   lintian
   # The Debian 13 root of the newer compositors' and Wine's tests.

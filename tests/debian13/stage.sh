@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The tests run inside the Debian 13 root (scripts/debian13-root.sh run ROOT
 # bash tests/debian13/stage.sh): the Wayland program built on this machine on
-# sway 1.10 (fractional scales, outputs removed), labwc and Weston, and the Windows
+# sway 1.10 (fractional scales, outputs removed, the idle watch on
+# ext_idle_notifier_v1), labwc (the idle watch from its autostart file too)
+# and Weston, and the Windows
 # preview's picture inside its host under Wine 10. Needs the native and win64
 # builds; nothing of the root outside its packages.
 set -euo pipefail
@@ -25,6 +27,9 @@ echo "sway $(sway --version | sed 's/^sway version //'), labwc $(labwc --version
 for name in saver modes session; do
   stage "sway: wayland_$name" timeout 900 python3 tests/wayland/test_$name.py "${wayland[@]}"
 done
+# The idle watch as sway's config starts it, on the idle protocol of sway 1.8 and later.
+stage "sway: wayland_desktops" timeout 900 python3 tests/wayland/test_desktops.py "${wayland[@]}" \
+  "$native/tests/wayland/corvane-fake-input" "$native/tests/wayland/corvane-idle-inhibitor" sway
 stage "labwc" timeout 900 python3 tests/wayland/test_labwc.py "${wayland[@]}"
 # No xdg-decoration there, as on GNOME: the window's title bar is libdecor's.
 stage "weston" timeout 900 python3 tests/wayland/test_weston.py "${wayland[@]}"

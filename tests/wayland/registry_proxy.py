@@ -1,7 +1,8 @@
 # A Wayland socket in front of a real compositor that passes every message
 # and file descriptor both ways unchanged, except the registry's offers to the
 # client: an interface can be offered at a lower version, as an older
-# compositor offers it. Python 3 standard library only.
+# compositor offers it, or (version 0) not at all, as a compositor without it.
+# Python 3 standard library only.
 import array
 import os
 import select
@@ -65,7 +66,7 @@ class _Client:
         interface = message[16:16 + length - 1].decode()
         version = struct.unpack_from("<I", message, 16 + length + (-length % 4))[0]
         version = min(version, self.proxy.versions.get(interface, version))
-        return self.global_event(name, interface, version)
+        return self.global_event(name, interface, version) if version > 0 else b""
 
     def to_client(self, data, fds):
         messages, self.down_buffer = _messages(self.down_buffer + data)
@@ -102,7 +103,8 @@ class _Client:
 
 class RegistryProxy:
     """Listens at `path`; each client is connected to the compositor at
-    `upstream` and sees the interfaces in `versions` at most at that version."""
+    `upstream` and sees the interfaces in `versions` at most at that version
+    (0: never offered)."""
 
     def __init__(self, path, upstream, versions):
         self.upstream, self.versions, self.clients = upstream, versions, []

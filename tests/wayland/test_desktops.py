@@ -1,11 +1,16 @@
 # corvane-wayland's idle watch as the README starts it, on headless KWin 5.27
-# (KDE Plasma), GNOME Shell 43 and sway 1.7: the saver appears by itself on
+# (KDE Plasma), GNOME Shell 43 and sway 1.7 (1.10 in the Debian 13 stage,
+# sway alone): the saver appears by itself on
 # every output after the idle time, the same frame word for word, input ends
-# it and it comes back at the next idle time; a window that inhibits idling
-# keeps it away (KWin, sway; GNOME's compositor has no Wayland inhibitor);
+# it and it comes back at the next idle time; an idle inhibition keeps it
+# away and it comes once that is lifted (KWin, sway: a window's Wayland
+# inhibitor; GNOME: the session manager's, held by a stand-in of gnome-session);
 # waiting, the watch never wakes. On KWin a window that takes
 # the keyboard ends the saver (no key goes unseen behind it); on GNOME (no
-# layer shell) the saver is a fullscreen window on each of two monitors.
+# layer shell) the saver is a fullscreen window on each of two monitors, and
+# --background says in one line that it needs a layer shell. On
+# both, --window has a title bar above its frame (libdecor's on GNOME, and on
+# KWin, whose bench has no decoration theme and answers xdg-decoration so).
 # Usage: test_desktops.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER FAKE_INPUT IDLE_INHIBITOR
 import os
 import re
@@ -21,7 +26,9 @@ import waysession as ws
 from waysession import xs
 
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+SESSION_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session_manager.py")
 IDLE = 5  # seconds, for the README's 300
+WINDOW = (960, 600)  # --window's own size
 APPEAR_TIMEOUT = IDLE + 20
 
 
@@ -107,8 +114,10 @@ def check_no_wakeups(desk, exe):
 
 
 def check_inhibitor(desk, exe, inhibitor, home):
-    """While a window inhibits idling the saver stays away; once it is gone the saver comes."""
-    holder = subprocess.Popen(ws.as_user([inhibitor]), env=desk.env(), stdout=subprocess.PIPE,
+    """While `inhibitor` (a command that says "inhibiting" once it holds an
+    idle inhibition, and lifts it on SIGTERM) runs, the saver stays away; once
+    it is gone the saver comes."""
+    holder = subprocess.Popen(ws.as_user(inhibitor), env=desk.env(), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
     try:
         if holder.stdout.readline().strip() != "inhibiting":
@@ -117,10 +126,10 @@ def check_inhibitor(desk, exe, inhibitor, home):
         try:
             time.sleep(2 * IDLE + 2)
             if desk.wait_drawn(list(desk.outputs), 0):
-                return ["the saver came while a window inhibited idling"]
+                return ["the saver came while idling was inhibited"]
             xs.end_process(holder)
             if not desk.wait_drawn(list(desk.outputs), APPEAR_TIMEOUT):
-                return ["no saver within %d s once the inhibiting window was gone" % APPEAR_TIMEOUT]
+                return ["no saver within %d s once the inhibition was lifted" % APPEAR_TIMEOUT]
             os.kill(program.pid, signal.SIGTERM)
             return xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
         finally:
@@ -129,6 +138,41 @@ def check_inhibitor(desk, exe, inhibitor, home):
                 program.end(5)
     finally:
         xs.end_process(holder)
+
+
+def check_window_decorated(desk, exe, frames):
+    """--window shows the engine's frame word for word at its own size under
+    a title bar (the compositor's through xdg-decoration, or libdecor's where
+    it draws none), and SIGTERM ends it with 0."""
+    program = xs.Program(ws.as_user([exe, "--window"]), desk.env())
+    try:
+        ws.settle(program.pid, 2.0)
+        found = None
+        # The first frames may come before the window has its size: look again a few times.
+        for _ in range(10):
+            with ws.held(program.pid):
+                newest = xs.newest_frame(program.pid)
+                shots = {name: desk.screenshot(name) for name in desk.outputs}
+            for name, shot in shots.items():
+                at = ws.find_frame(shot, frames, WINDOW, newest)
+                if at:
+                    found = (name, shot) + at
+                    break
+            if found or program.proc.poll() is not None:
+                break
+            time.sleep(0.5)
+        if not found:
+            return ["--window: no frame 1..%d of %dx%d shows word for word on %s (program %s)"
+                    % (newest, WINDOW[0], WINDOW[1], ", ".join(desk.outputs), program.proc.poll())]
+        name, shot, x, y, _ = found
+        problem = ws.title_bar_problem(shot, x, y, WINDOW[0], desk.baseline[name])
+        os.kill(program.pid, signal.SIGTERM)
+        return (["--window on %s: %s" % (name, problem)] if problem else []) + \
+            xs.ended_cleanly(program, ws.END_TIMEOUT, "--window, SIGTERM")
+    finally:
+        if program.proc.poll() is None:
+            program.proc.kill()
+            program.end(5)
 
 
 def idle_watch_checks(desk, exe, frames, inhibitor=None):
@@ -155,7 +199,8 @@ def idle_watch_checks(desk, exe, frames, inhibitor=None):
 def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
     desk = desktops.KWin(fake_input=fake_input)
     try:
-        problems = idle_watch_checks(desk, program_exe, frames, inhibitor)
+        problems = idle_watch_checks(desk, program_exe, frames, [inhibitor])
+        problems += check_window_decorated(desk, program_exe, frames)
         # A window opened over the saver takes the keyboard: the saver ends.
         saver = xs.Program(ws.as_user([program_exe]), desk.env())
         if not desk.wait_drawn(list(desk.outputs), 20):
@@ -178,15 +223,21 @@ def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
     desk = desktops.GnomeShell()
     try:
         # Mutter offers no Wayland idle inhibitor; GNOME's inhibition is the
-        # session manager's, which this bench (no gnome-session) does not run.
-        return idle_watch_checks(desk, program_exe, frames)
+        # session manager's: a stand-in of gnome-session holds one.
+        problems = idle_watch_checks(desk, program_exe, frames, [sys.executable, SESSION_MANAGER])
+        problems += check_window_decorated(desk, program_exe, frames)
+        # The background has no stand-in without a layer shell: it says so.
+        code, out, err = xs.run(ws.as_user([program_exe, "--background"]), desk.env(), timeout=20)
+        lines = err.strip().splitlines()
+        if code != 1 or len(lines) != 1 or "layer shell" not in lines[0]:
+            problems.append("--background without a layer shell: exit %s, standard error %r" % (code, err[:300]))
+        return problems
     finally:
         desk.stop()
 
 
 class SwayDesk(ws.Sway):
-    """sway with what the desktop checks ask of a bench: a home folder of
-    nobody's, the desktop seen again, and keys as on the others."""
+    """sway with what the desktop checks ask of a bench: a home folder of nobody's."""
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
@@ -199,19 +250,6 @@ class SwayDesk(ws.Sway):
         if hasattr(self, "home"):
             extra.setdefault("HOME", self.home)
         return super().env(**extra)
-
-    def wait_desktop(self, names, timeout):
-        """Waits until a small square of each output shows sway's grey again."""
-        def grey(name):
-            o = self.outputs[name]
-            region = "%d,%d 8x8" % (o.x + o.width // o.scale // 3, o.y + o.height // o.scale // 3)
-            data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
-                                  timeout=30, check=True).stdout
-            return set(xs.ppm(data)[2]) == {0x3f}
-        return xs.wait_until(lambda: all(grey(n) for n in names), timeout, 0.1)
-
-    def key(self, name="space"):
-        super().key(name)
 
 
 def check_sway(program_exe, frames, holder, fake_input, inhibitor):
@@ -228,7 +266,7 @@ def check_sway(program_exe, frames, holder, fake_input, inhibitor):
         program = xs.Program(["true"], {})  # a stand-in: the watch is sway's child
         program.pid = watches[0]
         problems += check_cycle(desk, program, frames, time.monotonic() - xs.process_age(program.pid))
-        problems += check_inhibitor(desk, program_exe, inhibitor, desk.home)
+        problems += check_inhibitor(desk, program_exe, [inhibitor], desk.home)
     finally:
         desk.stop()
     # The Hyprland and labwc lines, run as those compositors run them (sh).
@@ -254,9 +292,10 @@ def main():
     program_exe, frame_exe, holder, fake_input, inhibitor = sys.argv[1:6]
     frames = xs.Frames(frame_exe)
     wanted = sys.argv[6:] or ["kwin", "gnome", "sway"]
-    checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver",
-               "kwin", check_kwin),
-              ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors", "gnome",
+    checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver;"
+               " the window's title bar", "kwin", check_kwin),
+              ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors; "
+               "the session manager's inhibition; the window's title bar; no background", "gnome",
                check_gnome),
               ("sway: the idle watch from the sway config; inhibited; the Hyprland and labwc lines", "sway",
                check_sway)]

@@ -2,14 +2,19 @@
 # compositor): on two outputs of different sizes, and on outputs of scales
 # 1.5 and 1.25, every output shows the engine's frame at its physical size,
 # word for word, all the same frame; a key, a button or the twelfth motion end
-# it with 0. Outputs set with wlr-randr, input from wtype and wlrctl, the
+# it with 0. The idle watch started by the README's line in labwc's autostart
+# file shows the saver on both outputs after the idle time, exact, a key ends
+# it and it comes back. Outputs set with wlr-randr, input from wtype and wlrctl, the
 # seat's devices read with wayland-info. Runs where labwc is installed.
 # Usage: test_labwc.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
 import os
 import re
 import shutil
+import signal
 import sys
+import time
 
+import test_desktops as desks
 import waysession as ws
 from waysession import xs
 
@@ -22,14 +27,18 @@ class Labwc(ws.Sway):
     own, its outputs HEADLESS-1, ... set as asked, a virtual keyboard and
     pointer on its seat. Screenshots, keys and the drawn-check as sway's."""
 
-    def __init__(self, outputs, pointer_holder):
+    def __init__(self, outputs, pointer_holder, autostart=(), path=None):
         self.outputs = {"HEADLESS-%d" % (i + 1): o for i, o in enumerate(outputs)}
         self.dir, self.runtime = ws.compositor_folder("labwc")
-        # An empty configuration folder: labwc's defaults, no user's files.
+        # A configuration folder of its own: labwc's defaults, no user's
+        # files, and `autostart` lines run by sh at its start (with PATH `path`).
         config = os.path.join(self.dir, "config")
         os.mkdir(config)
+        if autostart:
+            with open(os.path.join(config, "autostart"), "w") as f:
+                f.write("".join(line + "\n" for line in autostart))
         self._start("labwc", ws.as_user(["labwc", "--config-dir", config]),
-                    ws.wlroots_env(self.dir, self.runtime, len(outputs)), pointer_holder)
+                    ws.wlroots_env(self.dir, self.runtime, len(outputs), path), pointer_holder)
 
     def _wait_ready(self):
         def ready():
@@ -117,6 +126,28 @@ def check_saver(program_exe, frames, holder):
     return problems
 
 
+def check_idle_watch(program_exe, frames, holder):
+    """The README's labwc line in labwc's autostart file: the idle watch
+    shows the saver on both outputs after the idle time, the same frame word
+    for word; a key ends it and it comes back at the next idle time."""
+    exe = os.path.realpath(program_exe)
+    line = desks.readme_line(r"corvane-wayland --idle 300 &")
+    labwc = Labwc(TWO, holder, autostart=[line], path=os.path.dirname(exe) + ":/usr/bin:/bin")
+    try:
+        watches = xs.wait_until(lambda: labwc.clients_running(exe), 10, 0.1)
+        if not watches:
+            return ["labwc did not run %r from its autostart file" % line]
+        program = xs.Program(["true"], {})  # a stand-in: the watch is labwc's
+        program.pid = watches[0]
+        problems = desks.check_cycle(labwc, program, frames, time.monotonic() - xs.process_age(program.pid))
+        os.kill(program.pid, signal.SIGTERM)
+        if not xs.wait_until(lambda: not xs.alive(program.pid), ws.END_TIMEOUT):
+            problems.append("the idle watch outlived SIGTERM")
+        return problems
+    finally:
+        labwc.stop()
+
+
 if __name__ == "__main__":
     if not shutil.which("labwc"):
         print("SKIP: labwc is not installed")
@@ -124,4 +155,6 @@ if __name__ == "__main__":
     sys.exit(ws.main([
         ("every output shows the same frame at its physical size (two outputs, scales 1.5 and 1.25); "
          "a key, a button, twelve motions end it with 0", check_saver),
+        ("the idle watch from labwc's autostart file: the saver after the idle time, exact, a key ends it, again",
+         check_idle_watch),
     ]))

@@ -1,15 +1,21 @@
 # corvane-wayland with the rest of a Wayland session: started by swayidle
 # after a second without input (the line the README gives) and ended by a key;
 # the README's screen-off commands turning the outputs off and on again;
-# the compositor killed under it in every mode (code 0, nothing on standard
-# error); bad options, no WAYLAND_DISPLAY and a display it cannot reach (one
-# line on standard error, code 1); --help.
+# the compositor killed under it in every mode, the idle watch's included
+# (code 0, nothing on standard error); the idle watch ended by each ending
+# signal, and while its saver shows an idle daemon's timeout still fires;
+# bad options, no WAYLAND_DISPLAY and a display it cannot reach, and
+# for the idle watch a compositor that tells no idle time (one line on
+# standard error, code 1); --help.
 # Usage: test_session.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 
+import registry_proxy
 import waysession as ws
 from waysession import xs
 
@@ -76,7 +82,7 @@ def check_screen_off(program_exe, frames, holder):
 
 def check_compositor_killed(program_exe, frames, holder):
     problems = []
-    for args in ([], ["--window"], ["--background"]):
+    for args in ([], ["--window"], ["--background"], ["--idle", "600"]):
         with ws.session(ONE, holder) as sway:
             p = xs.Program([program_exe] + args, sway.env())
             ws.settle(p.pid, 0.5)
@@ -119,11 +125,93 @@ def check_bad_input(program_exe, frames, holder):
         for env, what in [(no_display, "WAYLAND_DISPLAY unset"),
                           (sway.env(WAYLAND_DISPLAY="wayland-none"), "WAYLAND_DISPLAY names no socket"),
                           (no_runtime, "XDG_RUNTIME_DIR unset")]:
-            problems += one_line_exit_1(program_exe, [], env, what)
+            for args in ([], ["--idle", "600"]):
+                problems += one_line_exit_1(program_exe, args, env, " ".join([what] + args))
         code, out, err = xs.run([program_exe, "--help"], sway.env(), timeout=10)
         options = ("--window", "--fullscreen", "--background", "--output", "--no-rotation", "--help")
         if code != 0 or err.strip() or not all(o in out for o in options):
             problems.append("--help: exit %d, output %r, standard error %r" % (code, out[:200], err[:200]))
+    return problems
+
+
+def check_idle_watch_signals(program_exe, frames, holder):
+    """The idle watch, waiting with no surface, ends with 0 and says nothing
+    on SIGTERM, SIGINT and SIGHUP."""
+    problems = []
+    with ws.session(ONE, holder) as sway:
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            p = xs.Program([program_exe, "--idle", "600"], sway.env())
+            xs.wait_until(lambda: p.proc.poll() is not None or xs.catches(p.pid, sig), 10)
+            ws.settle(p.pid, 0.5)
+            problems += ws.still_running(p, "--idle 600 before %s" % sig.name, 0)
+            if p.proc.poll() is None:
+                os.kill(p.pid, sig)
+                problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "the idle watch, %s" % sig.name)
+    return problems
+
+
+def check_idle_goes_on(program_exe, frames, holder):
+    """While the idle watch's saver shows, the desktop's own idle count goes
+    on (the program inhibits no idling): an idle daemon's timeout started then
+    still fires, as the screen blanking and locking do."""
+    problems = []
+    with ws.session(ONE, holder) as sway:
+        p = xs.Program([program_exe, "--idle", "1"], sway.env())
+        try:
+            if not sway.wait_drawn(["HEADLESS-1"], 15):
+                return ["the idle watch showed no saver within 15 s (program %s)" % p.proc.poll()]
+            fired = os.path.join(sway.dir, "idle-fired")
+            daemon = subprocess.Popen(["swayidle", "-w", "timeout", "1", "touch " + fired], env=sway.env(),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                if not xs.wait_until(lambda: os.path.exists(fired), 10, 0.1):
+                    problems.append("an idle daemon's 1 s timeout did not fire within 10 s while the saver showed")
+            finally:
+                xs.end_process(daemon)
+            os.kill(p.pid, signal.SIGTERM)
+            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "the idle watch with its saver shown, SIGTERM")
+        finally:
+            if p.proc.poll() is None:
+                p.proc.kill()
+                p.end(5)
+    return problems
+
+
+NO_IDLE_PROTOCOL = {"ext_idle_notifier_v1": 0, "org_kde_kwin_idle": 0}
+
+
+def check_no_idle_source(program_exe, frames, holder):
+    """Through a proxy that offers neither Wayland idle protocol, the idle
+    watch has nothing to learn idle time from: without a session bus, and
+    with one that has no GNOME idle monitor, one line naming what is missing
+    and code 1."""
+    problems = []
+    folder = tempfile.mkdtemp(prefix="corvane-bus-")
+    bus = None
+    try:
+        with ws.session(ONE, holder) as sway:
+            path = os.path.join(sway.runtime, "wayland-no-idle")
+            proxy = registry_proxy.RegistryProxy(path, os.path.join(sway.runtime, sway.display), NO_IDLE_PROTOCOL)
+            try:
+                address = "unix:path=" + os.path.join(folder, "bus")
+                bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                if not xs.wait_until(lambda: os.path.exists(os.path.join(folder, "bus")), 10):
+                    return ["the session bus of the test did not start"]
+                for env, what in [(sway.env(WAYLAND_DISPLAY=path), "no idle protocol, no session bus"),
+                                  (sway.env(WAYLAND_DISPLAY=path, DBUS_SESSION_BUS_ADDRESS=address),
+                                   "no idle protocol, no idle monitor on the session bus")]:
+                    p = xs.Program([program_exe, "--idle", "5"], env)
+                    code, err, _ = p.end(10)
+                    lines = err.strip().splitlines()
+                    if code != 1 or len(lines) != 1 or not lines[0].startswith(NAME + ": ") or "idle" not in lines[0]:
+                        problems.append("%s: exit %s, standard error %r" % (what, code, err.strip()[:300]))
+            finally:
+                proxy.close()
+    finally:
+        if bus:
+            xs.end_process(bus)
+        shutil.rmtree(folder, ignore_errors=True)
     return problems
 
 
@@ -133,5 +221,8 @@ if __name__ == "__main__":
         ("the README's screen-off line: its commands turn the outputs off and on", check_screen_off),
         ("the compositor killed: saver, window and background end with 0, silently", check_compositor_killed),
         ("bad options, no display: one line, exit 1; --help", check_bad_input),
+        ("the idle watch: SIGTERM, SIGINT, SIGHUP end it with 0", check_idle_watch_signals),
+        ("the idle watch's saver shown: the desktop's idle count goes on", check_idle_goes_on),
+        ("the idle watch with no idle protocol and no idle monitor: one line, exit 1", check_no_idle_source),
         ("a frame that fails every tick: one line, and how often it came again at the end", check_failing_frames),
     ]))

@@ -57,30 +57,6 @@ class Weston:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def rgb_of(words):
-    rgb = bytearray(len(words) // 4 * 3)
-    rgb[0::3], rgb[1::3], rgb[2::3] = words[2::4], words[1::4], words[0::4]
-    return bytes(rgb)
-
-
-def find_window(shot, frames, newest):
-    """(x, y, frame) where a frame (1 to `newest`: frame 0 is all black) of
-    the window's size shows word for word, or None."""
-    width, height, data = shot
-    w, h = WINDOW
-    for k in range(newest, 0, -1):
-        rgb = rgb_of(frames.words(w, h, k, "on"))
-        first = rgb[:3 * w]
-        at = data.find(first)
-        while at >= 0:
-            if at % 3 == 0:
-                x, y = (at // 3) % width, (at // 3) // width
-                if x + w <= width and y + h <= height and ws.crop(shot, x, y, w, h)[2] == rgb:
-                    return x, y, k
-            at = data.find(first, at + 1)
-    return None
-
-
 def check_window(program_exe, frames, holder):
     weston = Weston()
     try:
@@ -98,7 +74,7 @@ def check_window(program_exe, frames, holder):
             with ws.held(p.pid):
                 newest = xs.newest_frame(p.pid)
                 shot = weston.screenshot()
-            found = find_window(shot, frames, newest)
+            found = ws.find_frame(shot, frames, WINDOW, newest)
             if found is not None:
                 break
             time.sleep(0.5)
@@ -107,15 +83,10 @@ def check_window(program_exe, frames, holder):
             problems.append("no frame 1..%d of %dx%d shows word for word" % ((newest,) + WINDOW))
         else:
             x, y, _ = found
-            # A title bar: the band above the content is the window's, not the
-            # desktop's patterned background: one colour across most of a row.
-            band = ws.crop(shot, x, max(0, y - 12), WINDOW[0], 1)[2]
-            colours = {}
-            for i in range(0, len(band), 3):
-                colours[band[i:i + 3]] = colours.get(band[i:i + 3], 0) + 1
-            if y < 20 or max(colours.values()) < 0.75 * WINDOW[0]:
-                problems.append("no title bar above the window at (%d, %d): the row above has %d colours"
-                                % (x, y, len(colours)))
+            # Weston's background is patterned: the band above the content is the window's.
+            problem = ws.title_bar_problem(shot, x, y, WINDOW[0])
+            if problem:
+                problems.append(problem)
         os.kill(p.pid, signal.SIGTERM)
         problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "--window, SIGTERM")
         return problems

@@ -227,7 +227,7 @@ class Sway:
         return found
 
     # Input, delivered to whatever has the focus or lies under the cursor.
-    def key(self, name):
+    def key(self, name="space"):
         code, _, err = xs.run(["wtype", "-k", name], self.env(), timeout=20)
         if code != 0:
             raise RuntimeError("wtype -k %s: %s" % (name, err.strip()))
@@ -274,6 +274,18 @@ class Sway:
             return any(rgb[i:i + 3] not in EMPTY for i in range(0, len(rgb), 3))
         return xs.wait_until(lambda: all(drawn(name) for name in names), timeout, 0.1)
 
+    def wait_desktop(self, names, timeout):
+        """Waits until a small square of each output in `names` shows an
+        empty output again (nothing drawn on it: grey or black)."""
+        def empty(name):
+            o = self.outputs[name]
+            region = "%d,%d 8x8" % (o.x + int(o.width / o.scale) // 3, o.y + int(o.height / o.scale) // 3)
+            data = subprocess.run(["grim", "-g", region, "-t", "ppm", "-"], env=self.env(), capture_output=True,
+                                  timeout=30, check=True).stdout
+            rgb = xs.ppm(data)[2]
+            return any(rgb == colour * (len(rgb) // 3) for colour in EMPTY)
+        return xs.wait_until(lambda: all(empty(n) for n in names), timeout, 0.1)
+
     def kill(self):
         """The compositor killed outright, as a crash would end it."""
         self.proc.kill()
@@ -301,6 +313,48 @@ def crop(shot, x, y, w, h):
     width, _, data = shot
     rows = [data[3 * ((y + r) * width + x):3 * ((y + r) * width + x + w)] for r in range(h)]
     return w, h, b"".join(rows)
+
+
+def find_frame(shot, frames, size, newest, rotation="on"):
+    """(x, y, frame) where a frame of the engine of `size` (1 to `newest`:
+    frame 0 is all black) shows word for word in a screenshot, or None."""
+    width, height, data = shot
+    w, h = size
+    for k in range(newest, 0, -1):
+        words = frames.words(w, h, k, rotation)
+        rgb = bytearray(len(words) // 4 * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = words[2::4], words[1::4], words[0::4]
+        rgb = bytes(rgb)
+        first = rgb[:3 * w]
+        at = data.find(first)
+        while at >= 0:
+            if at % 3 == 0:
+                x, y = (at // 3) % width, (at // 3) // width
+                if x + w <= width and y + h <= height and crop(shot, x, y, w, h)[2] == rgb:
+                    return x, y, k
+            at = data.find(first, at + 1)
+    return None
+
+
+def title_bar_problem(shot, x, y, width, desktop=None):
+    """None when a window's content at (x, y), `width` wide, has a title bar
+    above it: 12 pixels up, a row of one colour across most of the width
+    (not a patterned background) that, where `desktop` (the same screen with no
+    window) is given, differs from it (not a plain one). Else what is wrong."""
+    if y < 12:
+        return "no room for a title bar above the window at (%d, %d)" % (x, y)
+    band = crop(shot, x, y - 12, width, 1)[2]
+    colours = {}
+    for i in range(0, len(band), 3):
+        colours[band[i:i + 3]] = colours.get(band[i:i + 3], 0) + 1
+    if max(colours.values()) < 0.75 * width:
+        return "no title bar above the window at (%d, %d): the row above has %d colours" % (x, y, len(colours))
+    if desktop is not None:
+        behind = crop(desktop, x, y - 12, width, 1)[2]
+        same = sum(1 for i in range(0, len(band), 3) if band[i:i + 3] == behind[i:i + 3])
+        if same > 0.25 * width:
+            return "no title bar above the window at (%d, %d): the row above is the desktop's" % (x, y)
+    return None
 
 
 @contextmanager
