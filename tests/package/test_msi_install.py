@@ -55,6 +55,8 @@ def sz(text):
 #   ("refused", PACKAGE)                 msiexec /i fails and changes nothing
 #   ("install-fails" | "uninstall-fails", )  the failing package's transaction
 #                                        fails after the choice's step
+#   ("choice-fails",)                    the install of a package whose choice step
+#                                        itself fails fails, and nothing of it is left
 #   ("choose", SAVER, ACTIVE)            the user chooses (OURS: the installed file; "/"
 #                                        or "%" spell it with slashes or as REG_EXPAND_SZ)
 #   ("stale",)                           kept values an earlier uninstall left behind
@@ -74,7 +76,12 @@ def sz(text):
 # - a failed removal: Windows rolls all of it back; Wine puts back the files
 #   and runs the rollback actions (the choice comes back) but leaves the
 #   product unregistered, so the next msiexec /x runs as on a product not
-#   installed (Installed unset): the first install's step must not run there.
+#   installed (Installed unset): the first install's step must not run there;
+# - a failed install: Wine rolls back all of it even when the failing action
+#   runs after InstallFinalize, where Windows has committed the product and
+#   leaves it installed. So the choice's failing step rolls the install back
+#   here also when it is scheduled too late; package_contents checks that it
+#   runs before InstallFinalize, this test that its failure fails the install.
 CHOICE_CASES = [
     ("no saver before", (None, None),
      [("install", "msi"), ("told",), ("expect", OURS, sz("1")), ("uninstall", "msi"), ("told",)], (None, None)),
@@ -112,6 +119,7 @@ CHOICE_CASES = [
      (sz(OTHER_SAVER), sz("0"))),
     ("the install fails after the choice", (OTHER_SAVER, sz("0")),
      [("stale",), ("install-fails",), ("expect", sz(OTHER_SAVER), sz("0")), ("forget",)], (sz(OTHER_SAVER), sz("0"))),
+    ("the choice's own step fails", (OTHER_SAVER, sz("0")), [("choice-fails",)], (sz(OTHER_SAVER), sz("0"))),
     # On 64-bit systems only: a 32-bit one refuses the x64 package by its platform.
     ("the other package of the same version", (OTHER_SAVER, sz("0")),
      [("install", "other"), ("refused", "msi"), ("expect", OURS, sz("1")), ("uninstall", "other")],
@@ -458,6 +466,17 @@ class Test:
             subprocess.run(["msibuild", path] + queries, check=True, timeout=60)
         return path
 
+    def failing_choice_package(self):
+        """A copy of the MSI whose choice step fails (the action program run
+        without the program's path), as when it cannot write the choice."""
+        path = os.path.join(self.tmp, "failing-choice", os.path.basename(self.a.msi))
+        if not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            shutil.copy(self.a.msi, path)
+            subprocess.run(["msibuild", path, "-q", "UPDATE CustomAction SET Target='first \"\" x y' "
+                                                  "WHERE Action='ChooseCorvane'"], check=True, timeout=60)
+        return path
+
     def choice_cases(self):
         """Each case's steps and end; a problem for each that differs. Prints
         the table of what each case ended with."""
@@ -498,6 +517,18 @@ class Test:
                     code = b.msiexec("/i" if what == "install-fails" else "/x", e2e.windows_path(self.failing_package()),
                                      "CORVANE_TEST_FAIL=1")
                     self.check(code != 0, "%s: the failing package's %s succeeded" % (name, what))
+                elif what == "choice-fails":
+                    # The step's failure fails the install, which is rolled
+                    # back whole: no product registered, no file left.
+                    self.notices()
+                    code = b.msiexec("/i", e2e.windows_path(self.failing_choice_package()))
+                    self.check(code != 0, "%s: the install succeeded" % name)
+                    left = self.arp_entry(a.version) is not None
+                    self.check(not left, "%s: the product is registered" % name)
+                    self.check(not os.path.exists(os.path.join(b.install_dir, "Corvane.scr")),
+                               "%s: Corvane.scr is left" % name)
+                    if left:  # removed, so that the next cases start without it
+                        b.msiexec("/x", e2e.windows_path(self.failing_choice_package()))
                 elif what == "choose":
                     for value, data in zip(("SCRNSAVE.EXE", "ScreenSaveActive"), step[1:]):
                         b.set_reg_value(DESKTOP, value, self.spelt(data) if data else None)
