@@ -109,9 +109,6 @@ void RegistryGlobal(void*, wl_registry* registry, uint32_t id, const char* inter
     } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
         globals.fractionalScale = Bind<wp_fractional_scale_manager_v1>(
             registry, id, &wp_fractional_scale_manager_v1_interface, version, 1);
-    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
-        globals.decorationManager =
-            Bind<zxdg_decoration_manager_v1>(registry, id, &zxdg_decoration_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         if (!globals.seat) {
             globals.seat = Bind<wl_seat>(registry, id, &wl_seat_interface, version, 5);

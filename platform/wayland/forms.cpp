@@ -32,8 +32,7 @@ struct FormSurface {
     wl_surface* surface = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
-    zxdg_toplevel_decoration_v1* decoration = nullptr;  // the compositor draws the title bar
-    ClientFrame* clientFrame = nullptr;  // libdecor does (and owns the toplevel)
+    ClientFrame* clientFrame = nullptr;  // a decorated window's: libdecor owns its toplevel
     zwlr_layer_surface_v1* layer = nullptr;
     wl_callback* frame = nullptr;  // the compositor has not asked for the next frame yet
     bool configured = false;
@@ -238,7 +237,7 @@ void MakeLayerSurface(FormSurface* s) {
 
 void MakeToplevel(FormSurface* s, const String& title) {
     if (!Wl().wmBase) throw Exception("the compositor offers no xdg-shell (xdg_wm_base) for a window");
-    if (s->plan.role == SurfaceRole::Window && !s->plan.fullscreen && platform::wayland::NeedsClientDecorations()) {
+    if (s->plan.role == SurfaceRole::Window && !s->plan.fullscreen) {
         s->clientFrame = platform::wayland::DecorateWindow(
             s->surface, title, {[s](int& w, int& h) { ConfigureWindow(s, w, h); }, [s] { FormWindows::Closed(s); }});
         return;
@@ -257,8 +256,8 @@ void MakeToplevel(FormSurface* s, const String& title) {
         xdg_toplevel_set_fullscreen(s->toplevel, o->output);
         return;
     }
-    if (s->plan.fullscreen) xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
-    else s->decoration = platform::wayland::AskServerDecorations(s->toplevel);
+    // A window asked fullscreen: nothing around it.
+    xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
 }
 
 void DestroySurface(FormSurface* s) {
@@ -267,7 +266,6 @@ void DestroySurface(FormSurface* s) {
     s->scaling.Forget();
     if (s->layer) zwlr_layer_surface_v1_destroy(s->layer);
     if (s->clientFrame) platform::wayland::DestroyClientFrame(s->clientFrame);
-    if (s->decoration) zxdg_toplevel_decoration_v1_destroy(s->decoration);
     if (s->toplevel) xdg_toplevel_destroy(s->toplevel);
     if (s->xdgSurface) xdg_surface_destroy(s->xdgSurface);
     if (s->surface) wl_surface_destroy(s->surface);

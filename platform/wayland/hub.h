@@ -15,7 +15,6 @@
 #undef namespace
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
-#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -34,7 +33,6 @@ struct Globals {
     // physical pixels and is shown at its logical size through a viewport.
     wp_viewporter* viewporter = nullptr;
     wp_fractional_scale_manager_v1* fractionalScale = nullptr;
-    zxdg_decoration_manager_v1* decorationManager = nullptr;  // a window's title bar drawn by the compositor
 };
 Globals& Wl();
 

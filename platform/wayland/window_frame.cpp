@@ -1,5 +1,6 @@
-// Window decorations: xdg-decoration's server-side mode, or libdecor's frame
-// around the content surface. Wayland backend only.
+// A window's decorations through libdecor: it asks the compositor for them
+// and, where the compositor answers that the client draws them, its plugin
+// draws a frame around the content surface. Wayland backend only.
 #include "window_frame.h"
 
 #include <libdecor.h>
@@ -52,15 +53,6 @@ libdecor_frame_interface kFrameInterface = [] {
 }();
 
 }  // namespace
-
-zxdg_toplevel_decoration_v1* AskServerDecorations(xdg_toplevel* toplevel) {
-    if (!Wl().decorationManager) return nullptr;
-    auto* decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(Wl().decorationManager, toplevel);
-    zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
-    return decoration;
-}
-
-bool NeedsClientDecorations() { return !Wl().decorationManager; }
 
 ClientFrame* DecorateWindow(wl_surface* surface, const String& title, ClientFrameEvents events) {
     libdecor*& context = Backend().decorations;

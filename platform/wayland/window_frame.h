@@ -1,6 +1,6 @@
-// A window's title bar and borders: drawn by the compositor where it offers
-// xdg-decoration, else by libdecor (its plugin draws them beside our
-// surface). Wayland backend only.
+// A window's title bar and borders, left to libdecor: the compositor draws
+// them where it agrees to (xdg-decoration's server-side mode), else libdecor's
+// plugin beside our surface. Wayland backend only.
 #pragma once
 
 #include <wayland-client.h>
@@ -8,19 +8,10 @@
 #include <functional>
 
 #include "platform/SysUtils.h"
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
 
 namespace platform::wayland {
 
-// The compositor's own decorations for a toplevel: null where it offers none.
-zxdg_toplevel_decoration_v1* AskServerDecorations(xdg_toplevel* toplevel);
-
-// Whether a window draws its own decorations: the compositor has no
-// xdg-decoration (GNOME, Weston).
-bool NeedsClientDecorations();
-
-// A toplevel made and decorated by libdecor.
+// A window's toplevel, made and decorated by libdecor.
 struct ClientFrame;
 
 struct ClientFrameEvents {

@@ -2,7 +2,8 @@
 # The tests run inside the Debian 13 root (scripts/debian13-root.sh run ROOT
 # bash tests/debian13/stage.sh): the Wayland program built on this machine on
 # sway 1.10 (fractional scales, outputs removed, the idle watch on
-# ext_idle_notifier_v1), labwc (the idle watch from its autostart file too)
+# ext_idle_notifier_v1, a window's title bar as the compositor answers xdg-decoration),
+# labwc (the idle watch from its autostart file too)
 # and Weston, and the Windows
 # preview's picture inside its host under Wine 10. Needs the native and win64
 # builds; nothing of the root outside its packages.
@@ -24,7 +25,7 @@ stage() {
 wayland=("$native/shell-wayland/corvane-wayland" "$native/tools/corvane-frame/corvane-frame"
   "$native/tests/wayland/corvane-pointer-holder")
 echo "sway $(sway --version | sed 's/^sway version //'), labwc $(labwc --version | awk '{print $2}')"
-for name in saver modes session; do
+for name in saver modes session decoration_answer; do
   stage "sway: wayland_$name" timeout 900 python3 tests/wayland/test_$name.py "${wayland[@]}"
 done
 # The idle watch as sway's config starts it, on the idle protocol of sway 1.8 and later.

@@ -1,7 +1,9 @@
 # A Wayland socket in front of a real compositor that passes every message
 # and file descriptor both ways unchanged, except the registry's offers to the
 # client: an interface can be offered at a lower version, as an older
-# compositor offers it, or (version 0) not at all, as a compositor without it.
+# compositor offers it, or (version 0) not at all, as a compositor without it;
+# and, where asked, the compositor's answer to a window's xdg-decoration
+# request (its configure event's mode), as a compositor that answers otherwise.
 # Python 3 standard library only.
 import array
 import os
@@ -50,28 +52,61 @@ def _string(text):
     return struct.pack("<I", len(raw)) + raw + b"\0" * (-len(raw) % 4)
 
 
+def _read_string(message, at):
+    """(text, offset after it) of the string argument at `at`."""
+    length = struct.unpack_from("<I", message, at)[0]
+    text = message[at + 4:at + 4 + length - 1].decode()
+    return text, at + 4 + length + (-length % 4)
+
+
+DECORATION_MANAGER = "zxdg_decoration_manager_v1"
+CLIENT_SIDE, SERVER_SIDE = 1, 2  # zxdg_toplevel_decoration_v1's modes
+
+
 class _Client:
     def __init__(self, proxy, downstream, upstream):
         self.proxy, self.down, self.up = proxy, downstream, upstream
-        self.registry = None
+        self.registries = set()  # a client may ask for several (libdecor has its own)
+        self.managers = set()  # the client's zxdg_decoration_manager_v1 objects
+        self.decorations = set()  # its zxdg_toplevel_decoration_v1 objects
         self.down_buffer = self.up_buffer = b""  # the start of a message not wholly received
         self.down_fds = []  # descriptors that came before the bytes of their message
 
-    def global_event(self, name, interface, version):
-        body = struct.pack("<I", name) + _string(interface) + struct.pack("<I", version)
-        return struct.pack("<II", self.registry, (8 + len(body)) << 16 | 0) + body
-
-    def rewrite_offer(self, message):
-        name, length = struct.unpack_from("<II", message, 8)
-        interface = message[16:16 + length - 1].decode()
-        version = struct.unpack_from("<I", message, 16 + length + (-length % 4))[0]
+    def rewrite_offer(self, registry, message):
+        name = struct.unpack_from("<I", message, 8)[0]
+        interface, at = _read_string(message, 12)
+        version = struct.unpack_from("<I", message, at)[0]
         version = min(version, self.proxy.versions.get(interface, version))
-        return self.global_event(name, interface, version) if version > 0 else b""
+        if version <= 0:
+            return b""
+        body = struct.pack("<I", name) + _string(interface) + struct.pack("<I", version)
+        return struct.pack("<II", registry, (8 + len(body)) << 16 | 0) + body
+
+    def rewrite_event(self, obj, opcode, message):
+        if obj in self.registries and opcode == 0:  # wl_registry.global
+            return self.rewrite_offer(obj, message)
+        mode = self.proxy.decoration_mode
+        if mode is not None and obj in self.decorations and opcode == 0:  # configure(mode)
+            return message[:8] + struct.pack("<I", mode)
+        return message
+
+    def follow_request(self, obj, opcode, message):
+        """Keeps the ids of the objects whose events are rewritten."""
+        if obj == 1 and opcode == 1:  # wl_display.get_registry(new id)
+            self.registries.add(struct.unpack_from("<I", message, 8)[0])
+        elif obj in self.registries and opcode == 0:  # bind(name, interface, version, new id)
+            interface, at = _read_string(message, 12)
+            if interface == DECORATION_MANAGER:
+                self.managers.add(struct.unpack_from("<I", message, at + 4)[0])
+        elif obj in self.managers and opcode == 1:  # get_toplevel_decoration(new id, toplevel)
+            self.decorations.add(struct.unpack_from("<I", message, 8)[0])
+        elif opcode == 0:  # destroy, for both interfaces: the id may be given again
+            self.managers.discard(obj)
+            self.decorations.discard(obj)
 
     def to_client(self, data, fds):
         messages, self.down_buffer = _messages(self.down_buffer + data)
-        out = b"".join(self.rewrite_offer(m) if obj == self.registry and opcode == 0 else m
-                       for obj, opcode, m in messages)
+        out = b"".join(self.rewrite_event(obj, opcode, m) for obj, opcode, m in messages)
         self.down_fds += fds
         if out:
             _send(self.down, out, self.down_fds)
@@ -80,8 +115,7 @@ class _Client:
     def to_server(self, data, fds):
         messages, self.up_buffer = _messages(self.up_buffer + data)
         for obj, opcode, m in messages:
-            if obj == 1 and opcode == 1:  # wl_display.get_registry(new id)
-                self.registry = struct.unpack_from("<I", m, 8)[0]
+            self.follow_request(obj, opcode, m)
         _send(self.up, data, fds)
 
     def pump(self):
@@ -104,10 +138,12 @@ class _Client:
 class RegistryProxy:
     """Listens at `path`; each client is connected to the compositor at
     `upstream` and sees the interfaces in `versions` at most at that version
-    (0: never offered)."""
+    (0: never offered), and, with a `decoration_mode` (CLIENT_SIDE or
+    SERVER_SIDE), that mode in every answer to its xdg-decoration requests."""
 
-    def __init__(self, path, upstream, versions):
+    def __init__(self, path, upstream, versions, decoration_mode=None):
         self.upstream, self.versions, self.clients = upstream, versions, []
+        self.decoration_mode = decoration_mode
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(path)
         self.listener.listen(8)

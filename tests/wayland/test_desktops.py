@@ -147,23 +147,12 @@ def check_window_decorated(desk, exe, frames):
     program = xs.Program(ws.as_user([exe, "--window"]), desk.env())
     try:
         ws.settle(program.pid, 2.0)
-        found = None
-        # The first frames may come before the window has its size: look again a few times.
-        for _ in range(10):
-            with ws.held(program.pid):
-                newest = xs.newest_frame(program.pid)
-                shots = {name: desk.screenshot(name) for name in desk.outputs}
-            for name, shot in shots.items():
-                at = ws.find_frame(shot, frames, WINDOW, newest)
-                if at:
-                    found = (name, shot) + at
-                    break
-            if found or program.proc.poll() is not None:
-                break
-            time.sleep(0.5)
+        found = ws.window_frame(program, lambda: {name: desk.screenshot(name) for name in desk.outputs},
+                                frames, WINDOW)
         if not found:
             return ["--window: no frame 1..%d of %dx%d shows word for word on %s (program %s)"
-                    % (newest, WINDOW[0], WINDOW[1], ", ".join(desk.outputs), program.proc.poll())]
+                    % (xs.newest_frame(program.pid), WINDOW[0], WINDOW[1], ", ".join(desk.outputs),
+                       program.proc.poll())]
         name, shot, x, y, _ = found
         problem = ws.title_bar_problem(shot, x, y, WINDOW[0], desk.baseline[name])
         os.kill(program.pid, signal.SIGTERM)

@@ -336,6 +336,26 @@ def find_frame(shot, frames, size, newest, rotation="on"):
     return None
 
 
+def window_frame(program, shoot, frames, size, tries=10):
+    """(name, shot, x, y, frame) where a frame of the engine of `size` shows
+    word for word in one of the screenshots `shoot()` gives ({name: shot}),
+    taken while the program is held; or None. The first frames may come
+    before the window has its size: it looks again a few times."""
+    for attempt in range(tries):
+        if attempt:
+            time.sleep(0.5)
+        with held(program.pid):
+            newest = xs.newest_frame(program.pid)
+            shots = shoot()
+        for name, shot in shots.items():
+            at = find_frame(shot, frames, size, newest)
+            if at:
+                return (name, shot) + at
+        if program.proc.poll() is not None:
+            return None
+    return None
+
+
 def title_bar_problem(shot, x, y, width, desktop=None):
     """None when a window's content at (x, y), `width` wide, has a title bar
     above it: 12 pixels up, a row of one colour across most of the width
