@@ -35,10 +35,11 @@ packages=(
   # Its tests on KDE Plasma's and GNOME's compositors, headless: KWin (and Qt's
   # Wayland platform it runs its own clients with), GNOME Shell, and D-Bus
   # from Python for their screenshots, GNOME's input and the stand-in
-  # session manager's service (GLib's main loop).
+  # session manager's service (GLib's main loop); GTK 3's bindings for the
+  # plain window a cursor is seen over.
   # KWin's own window decorations (Breeze), as Plasma has them: without them
   # it answers xdg-decoration with server-side decorations it cannot draw.
-  kwin-wayland kwin-style-breeze qtwayland5 gnome-shell python3-dbus python3-gi gir1.2-glib-2.0
+  kwin-wayland kwin-style-breeze qtwayland5 gnome-shell python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gtk-3.0
   # Debian's own checker of its .deb.
   lintian
   # The Debian 13 root of the newer compositors' and Wine's tests.

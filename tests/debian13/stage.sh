@@ -25,8 +25,10 @@ stage() {
 wayland=("$native/shell-wayland/corvane-wayland" "$native/tools/corvane-frame/corvane-frame"
   "$native/tests/wayland/corvane-pointer-holder")
 echo "sway $(sway --version | sed 's/^sway version //'), labwc $(labwc --version | awk '{print $2}')"
+# sway 1.10 tells fractional scales: the saver's check at scales 1.5 and 1.25 runs, never skips.
 for name in saver modes session decoration_answer; do
-  stage "sway: wayland_$name" timeout 900 python3 tests/wayland/test_$name.py "${wayland[@]}"
+  stage "sway: wayland_$name" env CORVANE_E2E_FRACTIONAL_SCALE=required timeout 900 \
+    python3 tests/wayland/test_$name.py "${wayland[@]}"
 done
 # The idle watch as sway's config starts it, on the idle protocol of sway 1.8 and later.
 stage "sway: wayland_desktops" timeout 900 python3 tests/wayland/test_desktops.py "${wayland[@]}" \

@@ -5,6 +5,8 @@
 #   kwin-shot OUTPUT PATH      KWin's ScreenShot2 of one output, as PPM at PATH
 #   kwin-area X Y W H PATH     KWin's ScreenShot2 of that area (logical), as PPM at PATH
 #   gnome-shot X Y W H PATH    GNOME Shell's picture of that area, as PNG at PATH
+#   gnome-whole CURSOR PATH    GNOME Shell's picture of every monitor, the cursor
+#                              drawn in when CURSOR is 1, as PNG at PATH
 #   gnome-monitors             [[connector, x, y, width, height], ...] (logical)
 #   gnome-overview-off         leaves the Overview GNOME Shell starts in
 #   gnome-input                starts a remote desktop session for the next three
@@ -59,16 +61,24 @@ class Gnome:
         self.session = None
         self.named = False
 
-    def shot(self, x, y, w, h, path):
+    def _screenshots(self):
         # GNOME Shell answers only the callers it allows: the screenshot tool's name.
         if not self.named:
             self.bus.request_name("org.gnome.Screenshot")
             self.named = True
-        shell = dbus.Interface(self.bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot"),
-                               "org.gnome.Shell.Screenshot")
-        ok, written = shell.ScreenshotArea(int(x), int(y), int(w), int(h), False, path, timeout=20)
+        return dbus.Interface(self.bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot"),
+                              "org.gnome.Shell.Screenshot")
+
+    def shot(self, x, y, w, h, path):
+        ok, written = self._screenshots().ScreenshotArea(int(x), int(y), int(w), int(h), False, path, timeout=20)
         if not ok:
             raise RuntimeError("ScreenshotArea refused")
+        return str(written)
+
+    def whole(self, cursor, path):
+        ok, written = self._screenshots().Screenshot(cursor == "1", False, path, timeout=20)
+        if not ok:
+            raise RuntimeError("Screenshot refused")
         return str(written)
 
     def monitors(self):
@@ -127,6 +137,7 @@ def main():
         "kwin-shot": lambda output, path: kwin_shot(bus, output, path),
         "kwin-area": lambda x, y, w, h, path: kwin_shot(bus, tuple(int(v) for v in (x, y, w, h)), path),
         "gnome-shot": gnome.shot,
+        "gnome-whole": gnome.whole,
         "gnome-monitors": gnome.monitors,
         "gnome-overview-off": gnome.overview_off,
         "gnome-input": gnome.start_input,

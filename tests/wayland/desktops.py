@@ -291,9 +291,18 @@ class GnomeShell(Desktop):
         o = self.outputs[name]
         return self._shot(o.x + x, o.y + y, w, h)[2]
 
+    def whole(self, cursor):
+        """Every monitor in one picture, the cursor drawn in or left out."""
+        path = self.shot_path(".png")
+        self.ask("gnome-whole", 1 if cursor else 0, path)
+        return self._read(path)
+
     def _shot(self, x, y, w, h):
         path = self.shot_path(".png")
         self.ask("gnome-shot", x, y, w, h, path)
+        return self._read(path)
+
+    def _read(self, path):
         data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, timeout=30,
                               check=True).stdout
         return xs.ppm(data)

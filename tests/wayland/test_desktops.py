@@ -7,7 +7,9 @@
 # inhibitor; GNOME: the session manager's, held by a stand-in of gnome-session);
 # waiting, the watch never wakes. On KWin a window that takes
 # the keyboard ends the saver (no key goes unseen behind it); on GNOME (no
-# layer shell) the saver is a fullscreen window on each of two monitors, and
+# layer shell) the saver is a fullscreen window on each of two monitors, with
+# no cursor over it (GNOME Shell's picture with the cursor drawn in, seen to
+# show one over a plain window), and
 # --background says in one line that it needs a layer shell. On
 # both, --window has a title bar above its frame (libdecor's on GNOME, and on
 # KWin, whose bench has no decoration theme and answers xdg-decoration so).
@@ -27,6 +29,7 @@ from waysession import xs
 
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 SESSION_MANAGER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session_manager.py")
+PLAIN_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plain_window.py")
 IDLE = 5  # seconds, for the README's 300
 WINDOW = (960, 600)  # --window's own size
 APPEAR_TIMEOUT = IDLE + 20
@@ -208,6 +211,55 @@ def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
         desk.stop()
 
 
+def cursor_pixels(desk):
+    """How many pixels GNOME Shell's picture of every monitor with the cursor
+    drawn in has that the same picture without it lacks."""
+    drawn, bare = desk.whole(True), desk.whole(False)
+    if drawn[:2] != bare[:2]:
+        raise RuntimeError("pictures of %dx%d and %dx%d" % (drawn[:2] + bare[:2]))
+    a, b = drawn[2], bare[2]
+    return sum(a[i:i + 3] != b[i:i + 3] for i in range(0, len(a), 3))
+
+
+def check_cursor_hidden(desk, program_exe):
+    """The pointer over the saver's fullscreen windows shows no cursor: GNOME
+    Shell's picture with the cursor drawn in is the picture without it (the
+    saver stopped, so that both see one frame). The same pictures over a plain
+    window on each monitor differ: the call does draw a cursor."""
+    problems = []
+    names = list(desk.outputs)
+    plain = subprocess.Popen(ws.as_user([sys.executable, PLAIN_WINDOW]), env=desk.env(), stdout=subprocess.PIPE,
+                             stderr=desk.log, text=True)
+    try:
+        if plain.stdout.readline().strip() != "shown" or not desk.wait_drawn(names, 20):
+            return ["the plain windows did not show (%s)" % plain.poll()]
+        desk.nudge()
+        if cursor_pixels(desk) == 0:
+            problems.append("over a plain window, the picture with the cursor drawn in shows none: "
+                            "this check cannot see a cursor")
+    finally:
+        xs.end_process(plain)
+    if not desk.wait_desktop(names, 10):
+        return problems + ["the plain windows stayed after SIGTERM"]
+    saver = xs.Program(ws.as_user([program_exe, "--no-rotation"]), desk.env())
+    try:
+        if not desk.wait_drawn(names, 20):
+            return problems + ["the saver did not draw"]
+        desk.nudge()  # the pointer enters the saver, which hides it
+        with ws.held(saver.pid):
+            shown = cursor_pixels(desk)
+        if shown:
+            problems.append("over the saver, the picture with the cursor drawn in differs in %d pixels: "
+                            "a cursor shows" % shown)
+        os.kill(saver.pid, signal.SIGTERM)
+        problems += xs.ended_cleanly(saver, ws.END_TIMEOUT, "the saver after the cursor pictures, SIGTERM")
+    finally:
+        if saver.proc.poll() is None:
+            saver.proc.kill()
+            saver.end(5)
+    return problems
+
+
 def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
     desk = desktops.GnomeShell()
     try:
@@ -215,6 +267,7 @@ def check_gnome(program_exe, frames, holder, fake_input, inhibitor):
         # session manager's: a stand-in of gnome-session holds one.
         problems = idle_watch_checks(desk, program_exe, frames, [sys.executable, SESSION_MANAGER])
         problems += check_window_decorated(desk, program_exe, frames)
+        problems += check_cursor_hidden(desk, program_exe)
         # The background has no stand-in without a layer shell: it says so.
         code, out, err = xs.run(ws.as_user([program_exe, "--background"]), desk.env(), timeout=20)
         lines = err.strip().splitlines()
@@ -284,7 +337,7 @@ def main():
     checks = [("KWin: the idle watch from its autostart entry; inhibited; a window taking the keyboard ends the saver;"
                " the window's title bar", "kwin", check_kwin),
               ("GNOME Shell: the idle watch from its autostart entry, fullscreen windows on two monitors; "
-               "the session manager's inhibition; the window's title bar; no background", "gnome",
+               "the session manager's inhibition; the window's title bar; no cursor over the saver; no background", "gnome",
                check_gnome),
               ("sway: the idle watch from the sway config; inhibited; the Hyprland and labwc lines", "sway",
                check_sway)]

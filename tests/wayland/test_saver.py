@@ -1,7 +1,8 @@
 # corvane-wayland as the saver on headless sway: on one output and on two of
 # different sizes every output shows the engine's frame at its own size, word
 # for word, and all the same frame; on an output of scale 2, and of scales 1.5
-# and 1.25 where sway tells fractional scales, the frame at the physical size;
+# and 1.25 where sway tells fractional scales (or always, with
+# CORVANE_E2E_FRACTIONAL_SCALE=required), the frame at the physical size;
 # the pointer hidden; an output removed and one added while it runs (where
 # sway can remove one); a key, a button or the twelfth motion end it with code
 # 0, one small motion does not; SIGTERM, SIGINT, SIGHUP end it with 0.
@@ -32,7 +33,11 @@ def check_frames(program_exe, frames, holder):
     ]:
         with ws.session(outputs, holder) as sway:
             if outputs is FRACTIONAL and not sway.offers_fractional_scale():
-                print("SKIP %s: sway %d.%d tells no fractional scale" % ((what,) + sway.version()))
+                missing = "%s: sway %d.%d tells no fractional scale" % ((what,) + sway.version())
+                if os.environ.get("CORVANE_E2E_FRACTIONAL_SCALE") == "required":
+                    problems.append(missing)
+                else:
+                    print("SKIP " + missing)
                 continue
             p = xs.Program([program_exe] + args, sway.env())
             ws.settle(p.pid)

@@ -6,7 +6,8 @@
 # signal, and while its saver shows an idle daemon's timeout still fires;
 # bad options, no WAYLAND_DISPLAY and a display it cannot reach, and
 # for the idle watch a compositor that tells no idle time (one line on
-# standard error, code 1); --help.
+# standard error, code 1); --help; --install-autostart and
+# --uninstall-autostart run as commands.
 # Usage: test_session.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
 import os
 import shutil
@@ -215,6 +216,89 @@ def check_no_idle_source(program_exe, frames, holder):
     return problems
 
 
+AUTOSTART_FILE = os.path.join("autostart", NAME + ".desktop")
+
+
+def check_autostart_entry(program_exe, frames, holder):
+    """The README's --install-autostart line, then --uninstall-autostart, run
+    as commands with XDG_CONFIG_HOME set: the entry goes there (not into
+    ~/.config) and starts this program's idle watch; uninstalling removes it
+    with 0, and once more says it is not there, with 0. An entry the user
+    edited that keeps the program's mark is still its own (replaced,
+    removed); a file without the mark is left as it is, one line, code 1."""
+    problems = []
+    folder = tempfile.mkdtemp(prefix="corvane-autostart-")
+    try:
+        home, config = os.path.join(folder, "home"), os.path.join(folder, "config")
+        os.mkdir(home)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config)
+        entry = os.path.join(config, AUTOSTART_FILE)
+        exe = os.path.realpath(program_exe)
+
+        def edited(old, new):
+            def edit():
+                with open(entry) as f:
+                    text = f.read()
+                with open(entry, "w") as f:
+                    f.write(text.replace(old, new))
+            return edit
+
+        def foreign():
+            with open(entry, "w") as f:
+                f.write("[Desktop Entry]\nType=Application\nExec=%s --idle 60\n" % exe)
+
+        own_line = "X-Corvane-Idle-Watch=true"
+        # (what, before it, arguments, code, message on standard output (code
+        # 0) or standard error, the entry afterwards: None for no file, True
+        # for the text as it was before the command, else lines it holds)
+        steps = [
+            ("install", None, ["--install-autostart", "--idle", "300"], 0, "wrote " + entry,
+             ["[Desktop Entry]", "Type=Application", "Exec=%s --idle 300" % exe, own_line]),
+            ("install again", None, ["--install-autostart", "--idle", "300"], 0, "starts the idle watch already", True),
+            ("uninstall", None, ["--uninstall-autostart"], 0, "removed " + entry, None),
+            ("uninstall again", None, ["--uninstall-autostart"], 0, entry + " is not there; nothing changed", None),
+            ("install, --no-rotation", None, ["--install-autostart", "--idle", "60", "--no-rotation"], 0,
+             "wrote " + entry, ["Exec=%s --idle 60 --no-rotation" % exe]),
+            ("the user's edit kept the mark; install", edited("--idle 60 --no-rotation", "--idle 900"),
+             ["--install-autostart", "--idle", "300"], 0, "updated " + entry, ["Exec=%s --idle 300" % exe]),
+            ("the user's edit kept the mark; uninstall", edited("NoDisplay=true", "NoDisplay=false"),
+             ["--uninstall-autostart"], 0, "removed " + entry, None),
+            ("install once more", None, ["--install-autostart", "--idle", "300"], 0, "wrote " + entry, [own_line]),
+            ("the user's edit took out the mark; uninstall", edited(own_line + "\n", ""), ["--uninstall-autostart"],
+             1, entry + " is not Corvane's own entry; left as it is", True),
+            ("the user's own file; uninstall", foreign, ["--uninstall-autostart"], 1,
+             entry + " is not Corvane's own entry; left as it is", True),
+            ("the user's own file; install", None, ["--install-autostart", "--idle", "300"], 1,
+             entry + " is not Corvane's own entry; left as it is", True),
+        ]
+        for what, prepare, args, want_code, want_message, want_entry in steps:
+            if prepare:
+                prepare()
+            before = open(entry).read() if os.path.exists(entry) else None
+            code, out, err = xs.run([program_exe] + args, env, timeout=10)
+            said = (out if want_code == 0 else err).strip().splitlines()
+            quiet = (err if want_code == 0 else out).strip()
+            if code != want_code or len(said) != 1 or quiet or want_message not in said[0] \
+                    or not said[0].startswith(NAME + ": "):
+                problems.append("%s: exit %s, standard output %r, standard error %r" % (what, code, out.strip()[:200],
+                                                                                      err.strip()[:200]))
+            after = open(entry).read() if os.path.exists(entry) else None
+            if want_entry is None and after is not None:
+                problems.append("%s: %s is still there" % (what, entry))
+            elif want_entry is True and after != before:
+                problems.append("%s: the entry changed from %r to %r" % (what, before, after))
+            elif isinstance(want_entry, list):
+                lines = (after or "").splitlines()
+                missing = [l for l in want_entry if l not in lines]
+                if after is None or missing or not lines[0] == "[Desktop Entry]":
+                    problems.append("%s: the entry %r lacks %r" % (what, after, missing))
+        if os.path.exists(os.path.join(home, ".config")):
+            problems.append("with XDG_CONFIG_HOME set, ~/.config was written: %s" % os.listdir(os.path.join(home, ".config")))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return problems
+
+
 if __name__ == "__main__":
     sys.exit(ws.main([
         ("swayidle -w timeout 1 '%s' starts the saver; a key ends it with 0" % NAME, check_swayidle),
@@ -225,4 +309,6 @@ if __name__ == "__main__":
         ("the idle watch's saver shown: the desktop's idle count goes on", check_idle_goes_on),
         ("the idle watch with no idle protocol and no idle monitor: one line, exit 1", check_no_idle_source),
         ("a frame that fails every tick: one line, and how often it came again at the end", check_failing_frames),
+        ("--install-autostart, --uninstall-autostart as commands: the entry written, removed; a file not its own left",
+         check_autostart_entry),
     ]))
