@@ -77,7 +77,17 @@ CORVANE_AVX512_INLINE __m512i FloorShifted(__m512d n, const double* f) { return 
 // bound by their arithmetic, took longer with them). They are weakly ordered,
 // so an sfence comes before any plain store to the same words and at the
 // row's end.
-CORVANE_AVX512_INLINE bool Streams(const std::uint32_t* row) { return (reinterpret_cast<std::uintptr_t>(row) & 63) == 0; }
+// Only a frame too large to stay in the cache gains from them; a smaller one
+// is written faster into the cache, where the server then reads it. One
+// thread filling flat frames, plain against streaming stores: 1280x800 0.16
+// against 0.27 ms, 1920x1080 0.38 against 0.42, 2560x1440 0.92 against 0.63,
+// 3840x2160 2.33 against 1.84 (AMD Zen 5, under load). So frames of more than
+// 8 MiB stream.
+constexpr std::int64_t kStreamedFrameBytes = std::int64_t{8} << 20;
+CORVANE_AVX512_INLINE bool Streams(const std::uint32_t* row, const BandGeometry& g) {
+    const std::int64_t frameBytes = std::int64_t{g.columns} * (2 * std::int64_t{g.hh}) * 4;
+    return frameBytes > kStreamedFrameBytes && (reinterpret_cast<std::uintptr_t>(row) & 63) == 0;
+}
 
 // Sixteen words at `to` (a multiple of sixteen words from the row's start).
 CORVANE_AVX512_INLINE void Store16(std::uint32_t* to, __m512i words, bool stream) {
@@ -115,7 +125,7 @@ CORVANE_AVX512 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const B
     const double* low = p.low;
     const double* high = p.high;
     __m512i differ = _mm512_setzero_si512();
-    const bool stream = Streams(row);
+    const bool stream = Streams(row, g);
     std::int32_t i = 0;
     for (; i + 16 <= columns; i += 16) {
         const __m512d n0 = _mm512_fmadd_pd(u, u, vv);  // exact: integers below 2^31
