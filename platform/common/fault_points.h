@@ -12,6 +12,9 @@ bool TakeTimerArmingFault();
 bool TakeWindowCreationFault(bool& foreign);
 bool TakeFileWriteFault();
 bool TakeFileCloseFault();
+// The watch on a hidden preview: its window, and its wait on a host program's end.
+bool TakeSeenWatchWindowFault();
+bool TakeProgramWaitFault();
 
 // Called first in every thread the POSIX backends start.
 void ThreadStarted();

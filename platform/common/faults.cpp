@@ -25,7 +25,7 @@ struct Plan {
     }
 };
 
-Plan threadStarts, threadWaits, timerArming, windowCreation, fileWrites, fileCloses;
+Plan threadStarts, threadWaits, timerArming, windowCreation, fileWrites, fileCloses, seenWatchWindows, programWaits;
 std::atomic<bool> windowCreationForeign{false};
 
 }  // namespace
@@ -39,6 +39,8 @@ void FailWindowCreation(int skip, int count, bool foreign) {
 }
 void FailFileWrites(int skip, int count) { fileWrites.Set(skip, count); }
 void FailFileCloses(int skip, int count) { fileCloses.Set(skip, count); }
+void FailSeenWatchWindows(int skip, int count) { seenWatchWindows.Set(skip, count); }
+void FailProgramWaits(int skip, int count) { programWaits.Set(skip, count); }
 void Reset() {
     threadStarts.Set(0, 0);
     threadWaits.Set(0, 0);
@@ -46,6 +48,8 @@ void Reset() {
     windowCreation.Set(0, 0);
     fileWrites.Set(0, 0);
     fileCloses.Set(0, 0);
+    seenWatchWindows.Set(0, 0);
+    programWaits.Set(0, 0);
 }
 
 bool TakeThreadStartFault() { return threadStarts.Take(); }
@@ -53,6 +57,8 @@ bool TakeThreadWaitFault() { return threadWaits.Take(); }
 bool TakeTimerArmingFault() { return timerArming.Take(); }
 bool TakeFileWriteFault() { return fileWrites.Take(); }
 bool TakeFileCloseFault() { return fileCloses.Take(); }
+bool TakeSeenWatchWindowFault() { return seenWatchWindows.Take(); }
+bool TakeProgramWaitFault() { return programWaits.Take(); }
 bool TakeWindowCreationFault(bool& foreign) {
     foreign = windowCreationForeign;
     return windowCreation.Take();

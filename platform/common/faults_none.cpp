@@ -13,6 +13,8 @@ bool TakeWindowCreationFault(bool& foreign) {
 }
 bool TakeFileWriteFault() { return false; }
 bool TakeFileCloseFault() { return false; }
+bool TakeSeenWatchWindowFault() { return false; }
+bool TakeProgramWaitFault() { return false; }
 void ThreadStarted() {}
 
 }  // namespace platform::faults

@@ -12,6 +12,7 @@
 
 #include "../common/backend.h"
 #include "../common/callback_guard.h"
+#include "../common/fault_points.h"
 #include "message_window.h"
 #include "platform/SeenWatch.h"
 #include "platform/Timer.h"
@@ -87,7 +88,8 @@ WindowWatch::WindowWatch(const TForm* form, std::function<void()> changed)
 }
 
 bool WindowWatch::Watch() {
-    FWindow = platform::win32::CreateMessageWindow(L"TSeenWatchWindow", Proc);
+    if (!platform::faults::TakeSeenWatchWindowFault())
+        FWindow = platform::win32::CreateMessageWindow(L"TSeenWatchWindow", Proc);
     if (!FWindow || FChain.empty()) return false;
     SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     // The end of every other program that owns one of the windows: its
@@ -104,7 +106,8 @@ bool WindowWatch::Watch() {
         HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, program);
         HANDLE wait = nullptr;
         if (!process) return false;
-        if (!RegisterWaitForSingleObject(&wait, process, OnProgramEnd, FWindow, INFINITE, WT_EXECUTEONLYONCE)) {
+        if (platform::faults::TakeProgramWaitFault() ||
+            !RegisterWaitForSingleObject(&wait, process, OnProgramEnd, FWindow, INFINITE, WT_EXECUTEONLYONCE)) {
             CloseHandle(process);
             return false;
         }

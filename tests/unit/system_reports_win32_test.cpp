@@ -3,20 +3,26 @@
 // and a setting block, sent to the backend's report window) turned into
 // Screen->DisplayOn and its event, a frame pause that follows it, and a form
 // in another program's window that cannot be seen, whose pause sleeps until
-// the system repaints it in view again. Win32 backend only.
+// the system repaints it in view again (or, where that watch cannot be had, is
+// looked at once a second). Win32 backend only.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "../../saver/FramePause.h"
 #include "TCorvane.h"
+#include "foreign_host.h"
 #include "common/backend.h"
 #include "message_pump.h"
 #include "platform/Forms.h"
 #include "platform/Screen.h"
+#include "platform/SeenWatch.h"
+#include "platform/testing/Faults.h"
 
 namespace {
 
@@ -151,20 +157,38 @@ LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A top-level window holding a host, as the settings dialog holds the
+// preview pane; both shown, both destroyed at the end.
+struct HostWindows {
+    HWND top = nullptr;
+    HWND host = nullptr;
+    HostWindows() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TTestHost";
+        RegisterClassW(&wc);
+        top = CreateWindowExW(0, L"TTestHost", L"top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+        if (top)
+            host = CreateWindowExW(0, L"TTestHost", L"host", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 10, 10, 200,
+                                   150, top, nullptr, wc.hInstance, nullptr);
+    }
+    ~HostWindows() {
+        if (top) DestroyWindow(top);
+    }
+    HostWindows(const HostWindows&) = delete;
+    HostWindows& operator=(const HostWindows&) = delete;
+};
+
 // A preview's form in another program's window: hidden or minimised there, it
 // cannot be seen; shown or restored, it can again.
 TEST(FormSeenOnWindows, AFormInAHostCannotBeSeenWhileTheHostIsHiddenOrItOrItsTopWindowMinimised) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TTestHost";
-    RegisterClassW(&wc);
-    HWND top = CreateWindowExW(0, L"TTestHost", L"top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+    HostWindows windows;
+    HWND top = windows.top;
+    HWND host = windows.host;
     ASSERT_NE(top, nullptr);
     // The host is a child of a dialog, as the preview pane of the settings is.
-    HWND host = CreateWindowExW(0, L"TTestHost", L"host", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 10, 10, 200, 150,
-                                top, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(host, nullptr);
     {
         EngineForm form(host);
@@ -200,7 +224,94 @@ TEST(FormSeenOnWindows, AFormInAHostCannotBeSeenWhileTheHostIsHiddenOrItOrItsTop
         form.Hide();
         EXPECT_FALSE(form.CanBeSeen()) << "the form's own window hidden";
     }
-    DestroyWindow(top);
+}
+
+// Where the watch on a hidden form cannot be had, the form is looked at once a
+// second instead: while hidden it renders nothing, and shown again it draws
+// within about a second and a half, without the system's repaint to wake it.
+struct WithoutTheWatch : ::testing::Test {
+    void TearDown() override { platform::faults::Reset(); }
+};
+
+TEST_F(WithoutTheWatch, AHiddenFormRendersNothingAndDrawsAgainSoonAfterItIsShown) {
+    HostWindows windows;
+    ASSERT_NE(windows.host, nullptr);
+    // Every watch made from here on is without its window: no repaint reaches it.
+    platform::faults::FailSeenWatchWindows(0, 1000);
+    {
+        EngineForm form(windows.host);
+        form.Show();
+        TCorvane engine(form.Image1, true, TCorvane::SettingsSource::Caller);
+        TFramePause pause(engine.Timer(), &form);
+        // Frames rendered, counted where the timer keeps ticking after the
+        // test (it belongs to the application): held by the counting handler.
+        const auto counted = std::make_shared<int>(0);
+        const int& frames = *counted;
+        pause.SetTick([counted, frame = pause.Tick()](TObject* sender) {
+            ++*counted;
+            frame(sender);
+        });
+        ASSERT_TRUE(PumpUntil([&] { return frames > 0; }, std::chrono::seconds(5))) << "no frame while seen";
+
+        const struct {
+            const char* what;
+            HWND window;
+            int away, back;
+        } cases[] = {
+            {"host hidden", windows.host, SW_HIDE, SW_SHOW},
+            {"top-level window minimised", windows.top, SW_MINIMIZE, SW_RESTORE},
+        };
+        for (const auto& c : cases) {
+            ShowWindow(c.window, c.away);
+            ASSERT_FALSE(form.CanBeSeen()) << c.what;
+            const int before = frames;
+            engine.Timer()->Tick();
+            EXPECT_FALSE(engine.Timer()->Enabled()) << c.what << ": the unseen tick did not stop the timer";
+            EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, L"TSeenWatchWindow", nullptr), nullptr)
+                << c.what << ": the watch has its window after all";
+            // Long enough for two looks, each finding the form still hidden.
+            PumpUntil([] { return false; }, std::chrono::milliseconds(2200));
+            EXPECT_EQ(frames, before) << c.what << ": frames rendered while hidden";
+            EXPECT_FALSE(engine.Timer()->Enabled()) << c.what << ": woken while still unseen";
+
+            ShowWindow(c.window, c.back);
+            ASSERT_TRUE(form.CanBeSeen()) << c.what << ", then back";
+            const auto shown = std::chrono::steady_clock::now();
+            const bool drawn = PumpUntil([&] { return frames > before; }, std::chrono::milliseconds(1500));
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - shown);
+            EXPECT_TRUE(drawn) << c.what << ": no frame " << waited.count() << " ms after the form was shown again";
+        }
+    }
+}
+
+// A host in another program that ends takes its windows with it, and only
+// the wait on its end would say so; where that wait cannot be had, the look
+// once a second tells the watcher within about a second and a half.
+TEST_F(WithoutTheWatch, AHostProgramsEndIsNoticedByTheLookWhenTheWaitOnItCannotBeHad) {
+    ForeignHost host(CORVANE_HOST_PATH);
+    ASSERT_NE(host.Window(), nullptr) << "no host window from " CORVANE_HOST_PATH;
+    const HWND hostWindow = host.Window();
+    platform::faults::FailProgramWaits(0, 1000);
+    EngineForm form(hostWindow);
+    form.Show();
+    bool gone = false;
+    {
+        const auto watch = platform::WatchSeen(&form, [&] { gone = gone || !IsWindow(hostWindow); });
+        ASSERT_NE(watch, nullptr);
+        EXPECT_NE(FindWindowExW(HWND_MESSAGE, nullptr, L"TSeenWatchWindow", nullptr), nullptr)
+            << "only the wait was to fail, not the watch's window";
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        ASSERT_FALSE(gone) << "the host is still there";
+
+        host.End();
+        ASSERT_FALSE(IsWindow(hostWindow)) << "the host's window outlived its program";
+        const auto ended = std::chrono::steady_clock::now();
+        const bool noticed = PumpUntil([&] { return gone; }, std::chrono::milliseconds(1500));
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
+        EXPECT_TRUE(noticed) << "the host's end not noticed " << waited.count() << " ms after it";
+    }
 }
 
 }  // namespace
