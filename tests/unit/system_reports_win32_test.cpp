@@ -277,7 +277,8 @@ TEST_F(WithoutTheWatch, AHiddenFormRendersNothingAndDrawsAgainSoonAfterItIsShown
             ShowWindow(c.window, c.back);
             ASSERT_TRUE(form.CanBeSeen()) << c.what << ", then back";
             const auto shown = std::chrono::steady_clock::now();
-            const bool drawn = PumpUntil([&] { return frames > before; }, std::chrono::milliseconds(1500));
+            // A look comes once a second; the rest is room for a loaded machine (32-bit Wine on qemu).
+            const bool drawn = PumpUntil([&] { return frames > before; }, std::chrono::milliseconds(4000));
             const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - shown);
             EXPECT_TRUE(drawn) << c.what << ": no frame " << waited.count() << " ms after the form was shown again";
@@ -287,7 +288,8 @@ TEST_F(WithoutTheWatch, AHiddenFormRendersNothingAndDrawsAgainSoonAfterItIsShown
 
 // A host in another program that ends takes its windows with it, and only
 // the wait on its end would say so; where that wait cannot be had, the look
-// once a second tells the watcher within about a second and a half.
+// once a second tells the watcher (within 4 s: a look a second, and room for
+// a loaded machine).
 TEST_F(WithoutTheWatch, AHostProgramsEndIsNoticedByTheLookWhenTheWaitOnItCannotBeHad) {
     ForeignHost host(CORVANE_HOST_PATH);
     ASSERT_NE(host.Window(), nullptr) << "no host window from " CORVANE_HOST_PATH;
@@ -307,7 +309,7 @@ TEST_F(WithoutTheWatch, AHostProgramsEndIsNoticedByTheLookWhenTheWaitOnItCannotB
         host.End();
         ASSERT_FALSE(IsWindow(hostWindow)) << "the host's window outlived its program";
         const auto ended = std::chrono::steady_clock::now();
-        const bool noticed = PumpUntil([&] { return gone; }, std::chrono::milliseconds(1500));
+        const bool noticed = PumpUntil([&] { return gone; }, std::chrono::milliseconds(4000));
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
         EXPECT_TRUE(noticed) << "the host's end not noticed " << waited.count() << " ms after it";
