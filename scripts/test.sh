@@ -17,7 +17,7 @@ bash scripts/install-deps.sh
 # waits on the network and the disk); its stage at the end waits for it.
 debian13_root=$root/build/debian13-root
 debian13_log=$root/build/debian13-root.log
-debian13_packages=(python3 strace sway swayidle grim wtype labwc wlr-randr wlrctl wayland-utils weston libdecor-0-plugin-1-cairo imagemagick wine wine64 xvfb xdotool x11-utils)
+debian13_packages=(python3 strace dbus-daemon sway swayidle grim wtype labwc wlr-randr wlrctl wayland-utils weston libdecor-0-plugin-1-cairo imagemagick wine wine64 xvfb xdotool x11-utils)
 mkdir -p build
 bash scripts/debian13-root.sh make "$debian13_root" "${debian13_packages[@]}" >"$debian13_log" 2>&1 &
 debian13_pid=$!
