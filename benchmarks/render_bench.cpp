@@ -280,42 +280,10 @@ public:
             GetOutputStream() << "  " << args << ": " << Ratio(byName["BM_RenderBand_Reference"], band) << " / "
                               << Ratio(byName["BM_RenderBand_ReferenceSse3"], band) << "\n";
         }
-        // Each kernel's rotated rows against its flat ones, per pixel.
-        header = false;
-        for (auto& [args, byName] : figures_) {
-            const auto rot = args.find("rot:0");
-            if (rot == std::string::npos || byName["BM_FillRows"].empty()) continue;
-            std::string rotatedArgs = args;
-            rotatedArgs.replace(rot, 5, "rot:1");
-            const auto rotated = figures_.find(rotatedArgs);
-            if (rotated == figures_.end()) continue;
-            const double flat = Median(byName["BM_FillRows"]);
-            if (flat <= 0.0) continue;
-            if (!header) {
-                GetOutputStream() << "\nRotated rows per pixel, times the flat ones (one thread, each kernel):\n";
-                header = true;
-            }
-            GetOutputStream() << "  " << args << ": " << Ratio(rotated->second["BM_FillRows"], flat) << "\n";
-        }
-        // Each kernel's flat image made from its upper half against every row filled.
-        header = false;
-        for (auto& [args, byName] : figures_) {
-            const auto mirror = args.find("mirror:0");
-            if (mirror == std::string::npos || args.find("rot:0") == std::string::npos || byName["BM_FillRows"].empty())
-                continue;
-            std::string mirroredArgs = args;
-            mirroredArgs.replace(mirror, 8, "mirror:1");
-            const auto mirrored = figures_.find(mirroredArgs);
-            if (mirrored == figures_.end()) continue;
-            const double whole = Median(byName["BM_FillRows"]);
-            if (whole <= 0.0) continue;
-            if (!header) {
-                GetOutputStream() << "\nFlat images from their upper half, time per pixel as a share of every row filled"
-                                     " (one thread, each kernel):\n";
-                header = true;
-            }
-            GetOutputStream() << "  " << args << ": " << Ratio(mirrored->second["BM_FillRows"], whole) << "\n";
-        }
+        ComparePairs("Rotated rows per pixel, times the flat ones (one thread, each kernel)", "rot:0", "rot:1", "");
+        ComparePairs("Flat images from their upper half, time per pixel as a share of every row filled"
+                     " (one thread, each kernel)",
+                     "mirror:0", "mirror:1", "rot:0");
     }
 
 private:
@@ -326,6 +294,28 @@ private:
         std::ostringstream out;
         out << std::fixed << std::setprecision(2) << ns / band;
         return out.str();
+    }
+
+    // Under `title`, for each BM_FillRows size whose arguments hold `from` (and
+    // `also`), the run with `to` in its place against it, per pixel.
+    void ComparePairs(const char* title, const std::string& from, const std::string& to, const std::string& also) {
+        bool header = false;
+        for (auto& [args, byName] : figures_) {
+            const auto at = args.find(from);
+            if (at == std::string::npos || args.find(also) == std::string::npos || byName["BM_FillRows"].empty())
+                continue;
+            std::string pairedArgs = args;
+            pairedArgs.replace(at, from.size(), to);
+            const auto paired = figures_.find(pairedArgs);
+            if (paired == figures_.end()) continue;
+            const double base = Median(byName["BM_FillRows"]);
+            if (base <= 0.0) continue;
+            if (!header) {
+                GetOutputStream() << "\n" << title << ":\n";
+                header = true;
+            }
+            GetOutputStream() << "  " << args << ": " << Ratio(paired->second["BM_FillRows"], base) << "\n";
+        }
     }
 
     static double Median(std::vector<double> values) {

@@ -7,8 +7,6 @@
 # Either way the frame shows word for word at the window's own size and
 # SIGTERM ends it with 0.
 # Usage: test_decoration_answer.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
-import os
-import signal
 import sys
 
 import registry_proxy
@@ -30,10 +28,8 @@ def check_answers(program_exe, frames, holder):
         sway.hide_cursor()
         desktop = sway.screenshot("HEADLESS-1")
         for what, mode, drawn in ANSWERS:
-            path = os.path.join(sway.runtime, "wayland-" + what)
-            proxy = registry_proxy.RegistryProxy(path, os.path.join(sway.runtime, sway.display), {}, mode)
-            try:
-                p = xs.Program([program_exe, "--window"], sway.env(WAYLAND_DISPLAY=path))
+            with sway.proxied(what, {}, mode) as path, \
+                    ws.running(xs.Program([program_exe, "--window"], sway.env(WAYLAND_DISPLAY=path))) as p:
                 ws.settle(p.pid, 1.5)
                 found = ws.window_frame(p, lambda: {"HEADLESS-1": sway.screenshot("HEADLESS-1")}, frames, WINDOW)
                 if found is None:
@@ -47,11 +43,7 @@ def check_answers(program_exe, frames, holder):
                     if not drawn and problem is None:
                         problems.append("answered %s: a title bar of its own above the window at (%d, %d)"
                                         % (what, x, y))
-                if p.proc.poll() is None:
-                    os.kill(p.pid, signal.SIGTERM)
-                problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "answered %s, SIGTERM" % what)
-            finally:
-                proxy.close()
+                problems += ws.terminated_cleanly(p, "answered %s, SIGTERM" % what)
     return problems
 
 

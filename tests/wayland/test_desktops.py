@@ -20,7 +20,6 @@ import shlex
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import desktops
@@ -102,17 +101,12 @@ def check_no_wakeups(desk, exe):
     def switches():
         with open("/proc/%d/status" % program.pid) as f:
             return sum(int(l.split()[1]) for l in f if "ctxt_switches" in l)
-    try:
+    with ws.running(program):
         ws.settle(program.pid, 1.5)
         before = switches()
         time.sleep(5)
         woke = switches() - before
-        os.kill(program.pid, signal.SIGTERM)
-        problems = xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
-    finally:
-        if program.proc.poll() is None:
-            program.proc.kill()
-            program.end(5)
+        problems = ws.terminated_cleanly(program, "the idle watch, SIGTERM")
     return problems + ([] if woke == 0 else ["waiting, the idle watch woke %d times in 5 s" % woke])
 
 
@@ -125,20 +119,14 @@ def check_inhibitor(desk, exe, inhibitor, home):
     try:
         if holder.stdout.readline().strip() != "inhibiting":
             return ["the idle inhibitor did not start: %s" % holder.stderr.read()[:300]]
-        program = xs.Program(ws.as_user([exe, "--idle", str(IDLE)]), desk.env(HOME=home))
-        try:
+        with ws.running(xs.Program(ws.as_user([exe, "--idle", str(IDLE)]), desk.env(HOME=home))) as program:
             time.sleep(2 * IDLE + 2)
             if desk.wait_drawn(list(desk.outputs), 0):
                 return ["the saver came while idling was inhibited"]
             xs.end_process(holder)
             if not desk.wait_drawn(list(desk.outputs), APPEAR_TIMEOUT):
                 return ["no saver within %d s once the inhibition was lifted" % APPEAR_TIMEOUT]
-            os.kill(program.pid, signal.SIGTERM)
-            return xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
-        finally:
-            if program.proc.poll() is None:
-                program.proc.kill()
-                program.end(5)
+            return ws.terminated_cleanly(program, "the idle watch, SIGTERM")
     finally:
         xs.end_process(holder)
 
@@ -147,8 +135,7 @@ def check_window_decorated(desk, exe, frames):
     """--window shows the engine's frame word for word at its own size under
     a title bar (the compositor's through xdg-decoration, or libdecor's where
     it draws none), and SIGTERM ends it with 0."""
-    program = xs.Program(ws.as_user([exe, "--window"]), desk.env())
-    try:
+    with ws.running(xs.Program(ws.as_user([exe, "--window"]), desk.env())) as program:
         ws.settle(program.pid, 2.0)
         found = ws.window_frame(program, lambda: {name: desk.screenshot(name) for name in desk.outputs},
                                 frames, WINDOW)
@@ -158,13 +145,8 @@ def check_window_decorated(desk, exe, frames):
                        program.proc.poll())]
         name, shot, x, y, _ = found
         problem = ws.title_bar_problem(shot, x, y, WINDOW[0], desk.baseline[name])
-        os.kill(program.pid, signal.SIGTERM)
         return (["--window on %s: %s" % (name, problem)] if problem else []) + \
-            xs.ended_cleanly(program, ws.END_TIMEOUT, "--window, SIGTERM")
-    finally:
-        if program.proc.poll() is None:
-            program.proc.kill()
-            program.end(5)
+            ws.terminated_cleanly(program, "--window, SIGTERM")
 
 
 def idle_watch_checks(desk, exe, frames, inhibitor=None):
@@ -176,14 +158,9 @@ def idle_watch_checks(desk, exe, frames, inhibitor=None):
     program, problem = idle_watch_from_autostart(desk, exe, home)
     if problem:
         return [problem]
-    try:
+    with ws.running(program):
         problems += check_cycle(desk, program, frames, started)
-        os.kill(program.pid, signal.SIGTERM)
-        problems += xs.ended_cleanly(program, ws.END_TIMEOUT, "the idle watch, SIGTERM")
-    finally:
-        if program.proc.poll() is None:
-            program.proc.kill()
-            program.end(5)
+        problems += ws.terminated_cleanly(program, "the idle watch, SIGTERM")
     problems += check_no_wakeups(desk, exe)
     return problems + (check_inhibitor(desk, exe, inhibitor, home) if inhibitor else [])
 
@@ -194,18 +171,15 @@ def check_kwin(program_exe, frames, holder, fake_input, inhibitor):
         problems = idle_watch_checks(desk, program_exe, frames, [inhibitor])
         problems += check_window_decorated(desk, program_exe, frames)
         # A window opened over the saver takes the keyboard: the saver ends.
-        saver = xs.Program(ws.as_user([program_exe]), desk.env())
-        if not desk.wait_drawn(list(desk.outputs), 20):
-            return problems + ["the saver did not draw"]
-        window = subprocess.Popen(ws.as_user([program_exe, "--window"]), env=desk.env(),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            problems += xs.ended_cleanly(saver, ws.END_TIMEOUT + 2, "a window took the keyboard from the saver")
-        finally:
-            xs.end_process(window)
-            if saver.proc.poll() is None:
-                saver.proc.kill()
-                saver.end(5)
+        with ws.running(xs.Program(ws.as_user([program_exe]), desk.env())) as saver:
+            if not desk.wait_drawn(list(desk.outputs), 20):
+                return problems + ["the saver did not draw"]
+            window = subprocess.Popen(ws.as_user([program_exe, "--window"]), env=desk.env(),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                problems += xs.ended_cleanly(saver, ws.END_TIMEOUT + 2, "a window took the keyboard from the saver")
+            finally:
+                xs.end_process(window)
         return problems
     finally:
         desk.stop()
@@ -241,8 +215,7 @@ def check_cursor_hidden(desk, program_exe):
         xs.end_process(plain)
     if not desk.wait_desktop(names, 10):
         return problems + ["the plain windows stayed after SIGTERM"]
-    saver = xs.Program(ws.as_user([program_exe, "--no-rotation"]), desk.env())
-    try:
+    with ws.running(xs.Program(ws.as_user([program_exe, "--no-rotation"]), desk.env())) as saver:
         if not desk.wait_drawn(names, 20):
             return problems + ["the saver did not draw"]
         desk.nudge()  # the pointer enters the saver, which hides it
@@ -251,12 +224,7 @@ def check_cursor_hidden(desk, program_exe):
         if shown:
             problems.append("over the saver, the picture with the cursor drawn in differs in %d pixels: "
                             "a cursor shows" % shown)
-        os.kill(saver.pid, signal.SIGTERM)
-        problems += xs.ended_cleanly(saver, ws.END_TIMEOUT, "the saver after the cursor pictures, SIGTERM")
-    finally:
-        if saver.proc.poll() is None:
-            saver.proc.kill()
-            saver.end(5)
+        problems += ws.terminated_cleanly(saver, "the saver after the cursor pictures, SIGTERM")
     return problems
 
 

@@ -3,10 +3,8 @@
 # either), as compositors older than those versions do: the saver still
 # covers every output with the engine's frame, and a key ends it with 0.
 # Usage: test_older_compositor.py CORVANE_WAYLAND CORVANE_FRAME POINTER_HOLDER
-import os
 import sys
 
-import registry_proxy
 import waysession as ws
 from waysession import xs
 
@@ -18,9 +16,7 @@ def check_outputs_without_names(program_exe, frames, holder):
     problems = []
     with ws.session(TWO, holder) as sway:
         sway.hide_cursor()
-        path = os.path.join(sway.runtime, "wayland-older")
-        proxy = registry_proxy.RegistryProxy(path, os.path.join(sway.runtime, sway.display), OLDER)
-        try:
+        with sway.proxied("older", OLDER) as path:
             p = xs.Program([program_exe], sway.env(WAYLAND_DISPLAY=path))
             ws.settle(p.pid)
             sway.nudge()
@@ -30,8 +26,6 @@ def check_outputs_without_names(program_exe, frames, holder):
             if p.proc.poll() is None:
                 sway.key("space")
             problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "saver, a key")
-        finally:
-            proxy.close()
     return problems
 
 

@@ -16,7 +16,6 @@ import subprocess
 import sys
 import tempfile
 
-import registry_proxy
 import waysession as ws
 from waysession import xs
 
@@ -157,8 +156,7 @@ def check_idle_goes_on(program_exe, frames, holder):
     still fires, as the screen blanking and locking do."""
     problems = []
     with ws.session(ONE, holder) as sway:
-        p = xs.Program([program_exe, "--idle", "1"], sway.env())
-        try:
+        with ws.running(xs.Program([program_exe, "--idle", "1"], sway.env())) as p:
             if not sway.wait_drawn(["HEADLESS-1"], 15):
                 return ["the idle watch showed no saver within 15 s (program %s)" % p.proc.poll()]
             fired = os.path.join(sway.dir, "idle-fired")
@@ -169,12 +167,7 @@ def check_idle_goes_on(program_exe, frames, holder):
                     problems.append("an idle daemon's 1 s timeout did not fire within 10 s while the saver showed")
             finally:
                 xs.end_process(daemon)
-            os.kill(p.pid, signal.SIGTERM)
-            problems += xs.ended_cleanly(p, ws.END_TIMEOUT, "the idle watch with its saver shown, SIGTERM")
-        finally:
-            if p.proc.poll() is None:
-                p.proc.kill()
-                p.end(5)
+            problems += ws.terminated_cleanly(p, "the idle watch with its saver shown, SIGTERM")
     return problems
 
 
@@ -191,9 +184,7 @@ def check_no_idle_source(program_exe, frames, holder):
     bus = None
     try:
         with ws.session(ONE, holder) as sway:
-            path = os.path.join(sway.runtime, "wayland-no-idle")
-            proxy = registry_proxy.RegistryProxy(path, os.path.join(sway.runtime, sway.display), NO_IDLE_PROTOCOL)
-            try:
+            with sway.proxied("no-idle", NO_IDLE_PROTOCOL) as path:
                 address = "unix:path=" + os.path.join(folder, "bus")
                 bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -207,8 +198,6 @@ def check_no_idle_source(program_exe, frames, holder):
                     lines = err.strip().splitlines()
                     if code != 1 or len(lines) != 1 or not lines[0].startswith(NAME + ": ") or "idle" not in lines[0]:
                         problems.append("%s: exit %s, standard error %r" % (what, code, err.strip()[:300]))
-            finally:
-                proxy.close()
     finally:
         if bus:
             xs.end_process(bus)

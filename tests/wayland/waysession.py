@@ -18,6 +18,7 @@ from contextlib import contextmanager
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "x11"))
 import xsession as xs  # noqa: E402  (frames, processes, deadlines)
+import registry_proxy  # noqa: E402  (a display that offers less than the compositor)
 
 END_TIMEOUT = 3.0  # for the program to end after its cue, with room for a loaded machine
 # What a compositor shows where no surface is: sway 1.7 grey, sway 1.8 and
@@ -254,6 +255,19 @@ class Sway:
         self.move(1, 1)
         time.sleep(0.3)
 
+    @contextmanager
+    def proxied(self, name, versions, decoration_mode=None):
+        """For the length of the block, the path of a display named `name`
+        that reaches this sway through a registry_proxy.RegistryProxy (which
+        see for `versions` and `decoration_mode`)."""
+        path = os.path.join(self.runtime, "wayland-" + name)
+        proxy = registry_proxy.RegistryProxy(path, os.path.join(self.runtime, self.display), versions,
+                                             decoration_mode)
+        try:
+            yield path
+        finally:
+            proxy.close()
+
     def screenshot(self, output):
         """(width, height, RGB bytes) of one output in physical pixels, as grim
         copies it (never resampled: no -s)."""
@@ -437,6 +451,26 @@ def shown_frames(sway, program, frames, rotation, names, newest=None):
     if len(set(shown.values())) != 1:
         return "the outputs show different frames: %s" % shown
     return None
+
+
+@contextmanager
+def running(program):
+    """A Program for the length of the block: killed should the block leave it
+    running (a check that stopped before asking it to end)."""
+    try:
+        yield program
+    finally:
+        if program.proc.poll() is None:
+            program.proc.kill()
+            program.end(5)
+
+
+def terminated_cleanly(program, what, timeout=END_TIMEOUT):
+    """Problems of a Program sent SIGTERM: it must end in time, with code 0
+    and nothing on standard error."""
+    if program.proc.poll() is None:
+        os.kill(program.pid, signal.SIGTERM)
+    return xs.ended_cleanly(program, timeout, what)
 
 
 def still_running(program, what, wait=0.5):
