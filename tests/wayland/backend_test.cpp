@@ -1,12 +1,14 @@
 // The Wayland backend against a real compositor (headless sway, started by
 // in_sway.py with a plain output and a turned one of scale 2, a keyboard and
 // a pointer on its seat): the outputs as sway describes them, the physical
-// size its configures give each kind of surface, and the input that reaches a
-// saver and a window. Sees the backend's internal headers; no engine, no program.
+// size its configures give each kind of surface, the input that reaches a
+// saver and a window, and a window's scale when an output it was on goes and
+// another comes. Sees the backend's internal headers; no engine, no program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -50,6 +52,25 @@ bool RunCommand(const std::string& command) {
     return std::system(("timeout 20 " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The colour (0xRRGGBB) at the middle of an output as sway shows it now,
+// from a grim screenshot; -1 when there is none.
+long MiddleColour(const std::string& output) {
+    FILE* shot = ::popen(("timeout 20 grim -o " + output + " -t ppm - 2>/dev/null").c_str(), "r");
+    if (!shot) return -1;
+    int width = 0, height = 0, maximum = 0;
+    long colour = -1;
+    if (std::fscanf(shot, "P6 %d %d %d", &width, &height, &maximum) == 3 && maximum == 255 && width > 0 &&
+        height > 0 && std::fgetc(shot) != EOF) {
+        std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+        if (std::fread(rgb.data(), 1, rgb.size(), shot) == rgb.size()) {
+            const std::size_t at = (static_cast<std::size_t>(height / 2) * width + width / 2) * 3;
+            colour = rgb[at] << 16 | rgb[at + 1] << 8 | rgb[at + 2];
+        }
+    }
+    ::pclose(shot);
+    return colour;
+}
+
 std::uint32_t OutputId(const String& name) {
     for (const auto& o : platform::Outputs())
         if (o.name == name) return o.id;
@@ -85,6 +106,21 @@ public:
         wl_display_roundtrip(wl::Wl().display);
     }
 };
+
+// The backend's own handlers of the registry's events, to call as the
+// compositor's events call them.
+const wl_registry_listener& RegistryHandlers() {
+    return *static_cast<const wl_registry_listener*>(
+        wl_proxy_get_listener(reinterpret_cast<wl_proxy*>(wl::Wl().registry)));
+}
+
+// Lets every event the compositor has sent by now in.
+bool Settle() {
+    for (int round = 0; round < 2; ++round)
+        if (wl_display_roundtrip(wl::Wl().display) < 0) return false;
+    platform::backend::ProcessMessages();
+    return true;
+}
 
 class WaylandBackend : public ::testing::Test {
 protected:
@@ -169,6 +205,57 @@ TEST_F(WaylandBackend, AWindowHearsItsKeysAsVirtualKeys) {
         EXPECT_TRUE(Pump([&] { return !keys.empty(); }));
         EXPECT_EQ(keys, std::vector<std::uint16_t>{c.key});
     }
+    Surface::Destroy(s);
+}
+
+// A compositor may take an output away before it tells the windows on it that
+// they left it, or never tell them. The window forgets the output all the
+// same: an output that comes next, whose object may be given the removed
+// one's address, is not one the window is on. Sway keeps its outputs here:
+// the window is moved off the turned output, and before its events are let
+// in, the backend is handed the registry's removal of that output and, at
+// once, its offer again, as a new output (at the same address: see in_sway.py).
+TEST_F(WaylandBackend, AWindowForgetsAnOutputThatIsRemovedBeforeItLeavesIt) {
+    const std::uint32_t turned = OutputId("HEADLESS-2");
+    ASSERT_NE(turned, 0u);
+    ASSERT_TRUE(RunCommand("swaymsg 'focus output HEADLESS-2'"));
+    SurfacePlan plan;
+    plan.role = SurfaceRole::Window;
+    plan.fullscreen = true;
+    auto* s = new Surface(plan);
+    const auto sizeIs = [&](int width, int height) {
+        return Pump([&] { return s->ClientWidth() == width && s->ClientHeight() == height; });
+    };
+    // Fullscreen on the turned output of scale 2: 400x640 logical pixels, a white frame.
+    ASSERT_TRUE(sizeIs(800, 1280)) << "the window is " << s->ClientWidth() << "x" << s->ClientHeight();
+    constexpr long kWhite = 0xFFFFFF;
+    ASSERT_TRUE(Pump([] { return MiddleColour("HEADLESS-2") == kWhite; }));
+    ASSERT_NE(MiddleColour("HEADLESS-1"), kWhite);
+    const wl_output* removed = wl::FindOutput(turned)->output;
+    const std::uint32_t version = wl_output_get_version(wl::FindOutput(turned)->output);  // as sway offers it
+
+    ASSERT_TRUE(RunCommand("swaymsg '[app_id=corvane] move to output HEADLESS-1'"));
+    // Sway carries the move out when the window has drawn its new size, or
+    // after 200 ms without (it then shows the old frame there); until then it
+    // would say the window is on the output bound again. None of the window's
+    // events is let in meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (MiddleColour("HEADLESS-1") != kWhite && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(MiddleColour("HEADLESS-1"), kWhite) << "sway did not move the window";
+    RegistryHandlers().global_remove(nullptr, wl::Wl().registry, turned);
+    ASSERT_EQ(wl::FindOutput(turned), nullptr);
+    RegistryHandlers().global(nullptr, wl::Wl().registry, turned, wl_output_interface.name, version);
+    const bool sameAddress = wl::FindOutput(turned)->output == removed;
+
+    // Sway's leave names the released object: the window hears of no leave.
+    EXPECT_TRUE(sizeIs(640, 400)) << "the window is " << s->ClientWidth() << "x" << s->ClientHeight();
+    ASSERT_TRUE(Pump([&] { return OutputId("HEADLESS-2") == turned; }));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(wl::FindOutput(turned)->scale, 2);
+    EXPECT_EQ(s->ClientWidth(), 640);
+    EXPECT_EQ(s->ClientHeight(), 400);
+    if (!sameAddress) std::printf("note: the new output's object has another address than the removed one's\n");
     Surface::Destroy(s);
 }
 
