@@ -21,6 +21,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/OutputSurfaces.h"
 #include "wayland/hub.h"
+#include "wayland/state.h"
 
 namespace {
 
@@ -208,55 +209,109 @@ TEST_F(WaylandBackend, AWindowHearsItsKeysAsVirtualKeys) {
     Surface::Destroy(s);
 }
 
+// A fullscreen window that sway shows on the turned output of scale 2 and
+// then moves to the plain one, where it is 640x400 at scale 1. After the move
+// none of the window's events is let in until the test has done what sway's
+// leave must come after: the leave then names an object that is gone.
+class WindowMovedOffTheTurnedOutput : public WaylandBackend {
+protected:
+    static constexpr long kWhite = 0xFFFFFF;  // a new frame's pixels
+
+    void TearDown() override {
+        if (window) Surface::Destroy(window);
+    }
+
+    // `whileOnIt` runs once the window is on the turned output.
+    void ShowThenMove(const std::function<void()>& whileOnIt = [] {}) {
+        turned = OutputId("HEADLESS-2");
+        ASSERT_NE(turned, 0u);
+        ASSERT_TRUE(RunCommand("swaymsg 'focus output HEADLESS-2'"));
+        SurfacePlan plan;
+        plan.role = SurfaceRole::Window;
+        plan.fullscreen = true;
+        window = new Surface(plan);
+        // 400x640 logical pixels at scale 2.
+        ASSERT_TRUE(SizeIs(800, 1280)) << "the window is " << window->ClientWidth() << "x" << window->ClientHeight();
+        ASSERT_TRUE(Pump([] { return MiddleColour("HEADLESS-2") == kWhite; }));
+        ASSERT_NE(MiddleColour("HEADLESS-1"), kWhite);
+        version = wl_output_get_version(wl::FindOutput(turned)->output);
+        whileOnIt();
+        ASSERT_TRUE(Settle());
+
+        ASSERT_TRUE(RunCommand("swaymsg '[app_id=corvane] move to output HEADLESS-1'"));
+        // Sway carries the move out when the window has drawn its new size,
+        // or after 200 ms without (it then shows the old frame there); until
+        // then it would say the window is on an output bound anew.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (MiddleColour("HEADLESS-1") != kWhite && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(MiddleColour("HEADLESS-1"), kWhite) << "sway did not move the window";
+    }
+
+    // The turned output offered by the registry as a new one; its object takes
+    // the address freed last (see in_sway.py).
+    const wl::OutputRecord* OfferedAgain() {
+        RegistryHandlers().global(nullptr, wl::Wl().registry, turned, wl_output_interface.name, version);
+        return wl::Backend().outputs.records.back().get();
+    }
+
+    // Once the events are in: the window is on the plain output only.
+    void ExpectOnThePlainOutputOnly(const wl::OutputRecord* added) {
+        EXPECT_TRUE(SizeIs(640, 400)) << "the window is " << window->ClientWidth() << "x" << window->ClientHeight();
+        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(added->announced);
+        ASSERT_EQ(added->scale, 2);
+        EXPECT_EQ(window->ClientWidth(), 640);
+        EXPECT_EQ(window->ClientHeight(), 400);
+    }
+
+    bool SizeIs(int width, int height) {
+        return Pump([&] { return window->ClientWidth() == width && window->ClientHeight() == height; });
+    }
+
+    Surface* window = nullptr;
+    std::uint32_t turned = 0;
+    std::uint32_t version = 0;  // of the output's global, as sway offers it
+};
+
+void NoteOtherAddress(bool same) {
+    if (!same) std::printf("note: the new output's object has another address than the one gone\n");
+}
+
 // A compositor may take an output away before it tells the windows on it that
 // they left it, or never tell them. The window forgets the output all the
 // same: an output that comes next, whose object may be given the removed
-// one's address, is not one the window is on. Sway keeps its outputs here:
-// the window is moved off the turned output, and before its events are let
-// in, the backend is handed the registry's removal of that output and, at
-// once, its offer again, as a new output (at the same address: see in_sway.py).
-TEST_F(WaylandBackend, AWindowForgetsAnOutputThatIsRemovedBeforeItLeavesIt) {
-    const std::uint32_t turned = OutputId("HEADLESS-2");
-    ASSERT_NE(turned, 0u);
-    ASSERT_TRUE(RunCommand("swaymsg 'focus output HEADLESS-2'"));
-    SurfacePlan plan;
-    plan.role = SurfaceRole::Window;
-    plan.fullscreen = true;
-    auto* s = new Surface(plan);
-    const auto sizeIs = [&](int width, int height) {
-        return Pump([&] { return s->ClientWidth() == width && s->ClientHeight() == height; });
-    };
-    // Fullscreen on the turned output of scale 2: 400x640 logical pixels, a white frame.
-    ASSERT_TRUE(sizeIs(800, 1280)) << "the window is " << s->ClientWidth() << "x" << s->ClientHeight();
-    constexpr long kWhite = 0xFFFFFF;
-    ASSERT_TRUE(Pump([] { return MiddleColour("HEADLESS-2") == kWhite; }));
-    ASSERT_NE(MiddleColour("HEADLESS-1"), kWhite);
+// one's address, is not one the window is on.
+TEST_F(WindowMovedOffTheTurnedOutput, ForgetsAnOutputRemovedBeforeItLeftIt) {
+    ASSERT_NO_FATAL_FAILURE(ShowThenMove());
     const wl_output* removed = wl::FindOutput(turned)->output;
-    const std::uint32_t version = wl_output_get_version(wl::FindOutput(turned)->output);  // as sway offers it
-
-    ASSERT_TRUE(RunCommand("swaymsg '[app_id=corvane] move to output HEADLESS-1'"));
-    // Sway carries the move out when the window has drawn its new size, or
-    // after 200 ms without (it then shows the old frame there); until then it
-    // would say the window is on the output bound again. None of the window's
-    // events is let in meanwhile.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (MiddleColour("HEADLESS-1") != kWhite && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(MiddleColour("HEADLESS-1"), kWhite) << "sway did not move the window";
     RegistryHandlers().global_remove(nullptr, wl::Wl().registry, turned);
     ASSERT_EQ(wl::FindOutput(turned), nullptr);
-    RegistryHandlers().global(nullptr, wl::Wl().registry, turned, wl_output_interface.name, version);
-    const bool sameAddress = wl::FindOutput(turned)->output == removed;
+    const wl::OutputRecord* added = OfferedAgain();
+    NoteOtherAddress(added->output == removed);
+    ExpectOnThePlainOutputOnly(added);
+}
 
-    // Sway's leave names the released object: the window hears of no leave.
-    EXPECT_TRUE(sizeIs(640, 400)) << "the window is " << s->ClientWidth() << "x" << s->ClientHeight();
-    ASSERT_TRUE(Pump([&] { return OutputId("HEADLESS-2") == turned; }));
-    ASSERT_TRUE(Settle());
-    ASSERT_EQ(wl::FindOutput(turned)->scale, 2);
-    EXPECT_EQ(s->ClientWidth(), 640);
-    EXPECT_EQ(s->ClientHeight(), 400);
-    if (!sameAddress) std::printf("note: the new output's object has another address than the removed one's\n");
-    Surface::Destroy(s);
+// The compositor says a surface entered an output once for every object the
+// program has for it, libdecor's own among them. The window keeps none that is
+// not the backend's: one that its owner destroys, with the leave that names it
+// coming after, would stay, and a new output's object could take its address.
+TEST_F(WindowMovedOffTheTurnedOutput, KeepsNoOutputObjectOfAnotherLibrary) {
+    wl_output* libraryOwn = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowThenMove([&] {
+        libraryOwn = static_cast<wl_output*>(
+            wl_registry_bind(wl::Wl().registry, turned, &wl_output_interface, version));
+    }));
+    const wl_output* gone = libraryOwn;
+    // The new output's record is about an output object's size and takes the
+    // block freed last: one of its size is freed after the library's object.
+    auto* spare = new wl::OutputRecord;
+    if (version >= WL_OUTPUT_RELEASE_SINCE_VERSION) wl_output_release(libraryOwn);
+    else wl_output_destroy(libraryOwn);
+    delete spare;
+    const wl::OutputRecord* added = OfferedAgain();
+    NoteOtherAddress(added->output == gone);
+    ExpectOnThePlainOutputOnly(added);
 }
 
 }  // namespace
