@@ -139,8 +139,12 @@ void FrameDone(void* data, wl_callback* callback, uint32_t) {
 }
 const wl_callback_listener kFrameListener = {FrameDone};
 
+// The compositor names each object the program has for the output, libdecor's
+// too: only the backend's are kept, since only their removal is heard here (a
+// library's, once destroyed, would stay, and its address could come again).
 void SurfaceEnter(void* data, wl_surface*, wl_output* output) {
     auto* s = static_cast<FormSurface*>(data);
+    if (!platform::wayland::FindOutput(output)) return;
     s->entered.push_back(output);
     if (s->configured) FormWindows::Apply(s);
 }
