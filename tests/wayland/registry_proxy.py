@@ -80,8 +80,7 @@ class _Client:
         self.decorations = set()  # its zxdg_toplevel_decoration_v1 objects
         self.layer_shells = set()  # its zwlr_layer_shell_v1 objects
         self.layers = {}  # its live zwlr_layer_surface_v1 objects: their wl_surface and wl_output
-        self.output_globals = []  # the registry names of the outputs offered, in order
-        self.outputs = {}  # its wl_output objects: their registry name
+        self.outputs = {}  # its wl_output objects: [their registry name, their name (wl_output 4)]
         self.layers_made = 0  # every get_layer_surface it has asked for
         self.seats, self.keyboards = set(), set()  # its wl_seat and wl_keyboard objects
         # Events sent to the client, ours among the compositor's, one message at a time.
@@ -101,10 +100,9 @@ class _Client:
 
     def rewrite_event(self, obj, opcode, message):
         if obj in self.registries and opcode == 0:  # wl_registry.global
-            name = struct.unpack_from("<I", message, 8)[0]
-            if _read_string(message, 12)[0] == OUTPUT and name not in self.output_globals:
-                self.output_globals.append(name)
             return self.rewrite_offer(obj, message)
+        if obj in self.outputs and opcode == 4:  # wl_output.name
+            self.outputs[obj][1] = _read_string(message, 8)[0]
         mode = self.proxy.decoration_mode
         if mode is not None and obj in self.decorations and opcode == 0:  # configure(mode)
             return message[:8] + struct.pack("<I", mode)
@@ -120,12 +118,12 @@ class _Client:
             {DECORATION_MANAGER: self.managers, LAYER_SHELL: self.layer_shells, SEAT: self.seats}.get(
                 interface, set()).add(new)
             if interface == OUTPUT:
-                self.outputs[new] = struct.unpack_from("<I", message, 8)[0]
+                self.outputs[new] = [struct.unpack_from("<I", message, 8)[0], None]
         elif obj in self.managers and opcode == 1:  # get_toplevel_decoration(new id, toplevel)
             self.decorations.add(struct.unpack_from("<I", message, 8)[0])
         elif obj in self.layer_shells and opcode == 0:  # get_layer_surface(new id, surface, output, ...)
             layer, surface, output = struct.unpack_from("<III", message, 8)
-            self.layers[layer] = (surface, self.outputs.get(output))
+            self.layers[layer] = (surface, output)
             self.layers_made += 1
         elif obj in self.layers and opcode == LAYER_SURFACE_DESTROY:
             del self.layers[obj]
@@ -153,16 +151,16 @@ class _Client:
         _send(self.up, data, fds)
 
     def global_name(self, output):
-        """The registry name of the output offered `output`-th (from 0), or None."""
-        return self.output_globals[output] if output is not None and output < len(self.output_globals) else None
+        """The registry name of the output named `output` (as wl_output.name tells it), or None."""
+        return next((g for g, name in self.outputs.values() if name == output), None)
 
     def closed_events(self, leave_first, output):
         """(closed events, after a keyboard leave where asked, for the
-        client's layer surfaces, on the `output`-th output only where given;
-        how many)."""
+        client's layer surfaces, on the output named `output` only where
+        given; how many)."""
         events, count = b"", 0
-        for layer, (surface, name) in self.layers.items():
-            if output is not None and name != self.global_name(output):
+        for layer, (surface, on) in self.layers.items():
+            if output is not None and self.outputs.get(on, [None, None])[1] != output:
                 continue
             if leave_first:
                 for keyboard in self.keyboards:
@@ -181,7 +179,7 @@ class _Client:
             return count
 
     def remove_output(self, output, closed):
-        """The `output`-th output's global removed, its layer surfaces closed
+        """The output named `output` removed, its layer surfaces closed
         in the same message stream `closed` ("before" or "after") the removal,
         or not (None): how many were closed."""
         with self.down_lock:
@@ -238,13 +236,13 @@ class RegistryProxy:
 
     def close_layer_surfaces(self, leave_first=False, output=None):
         """A compositor's closed event to every live layer surface of every
-        client, or to those on the `output`-th output offered (from 0), with
+        client, or to those on the output named `output`, with
         `leave_first` after a keyboard leave from its surface, as a compositor
         that unmaps it first: how many were closed."""
         return sum(client.close_layers(leave_first, output) for client in list(self.clients))
 
     def remove_output(self, output, closed=None):
-        """The `output`-th output offered (from 0) removed from every client's
+        """The output named `output` (wl_output.name) removed from every client's
         registries, as a compositor's global_remove (the compositor keeps it),
         and where asked ("before" or "after") its layer surfaces closed in the
         same stream: how many were closed."""

@@ -115,12 +115,12 @@ def check_output_gone(program_exe, frames, holder):
                     continue
                 made = run.proxy.layer_surfaces()[1]
                 if apart:
-                    if run.proxy.close_layer_surfaces(output=1) != 1 or not run.new_surfaces(made, 1, 2):
+                    if run.proxy.close_layer_surfaces(output="HEADLESS-2") != 1 or not run.new_surfaces(made, 1, 2):
                         problems.append("%s: no new surface on HEADLESS-2 (live, ever made: %s)"
                                         % (what, run.proxy.layer_surfaces()))
                         continue
                     made += 1
-                if run.proxy.remove_output(1, closed) != (0 if apart else 1):
+                if run.proxy.remove_output("HEADLESS-2", closed) != (0 if apart else 1):
                     problems.append("%s: HEADLESS-2's surface not found to close" % what)
                     continue
                 if not run.new_surfaces(made, 0, 1):
