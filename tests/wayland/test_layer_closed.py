@@ -46,8 +46,10 @@ class Proxied:
         return xs.wait_until(come, NEW_SURFACE_TIMEOUT, 0.02)
 
     def close(self):
+        """The program ended (a check that gave up early leaves it running), then the proxy."""
         if self.program.proc.poll() is None:
             os.kill(self.program.pid, signal.SIGTERM)
+            self.program.end(ws.END_TIMEOUT)
         self.proxy.close()
 
 
