@@ -40,9 +40,9 @@ struct FormSurface {
     zwlr_layer_surface_v1* layer = nullptr;
     wl_callback* frame = nullptr;  // the compositor has not asked for the next frame yet
     bool configured = false;
-    bool closed = false;  // the compositor will not show it again
+    bool closed = false;  // the compositor will not show this surface again
     bool remake = false;  // closed, and to be made again unless its output goes meanwhile
-    RemakeBudget remakes;
+    RemakeBudget remakes;  // how often it was made again lately
     bool dirty = false;
     int logicalWidth = 0;
     int logicalHeight = 0;
