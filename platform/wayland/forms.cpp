@@ -1,6 +1,7 @@
 // Form windows on Wayland: each form is one wl_surface, an xdg toplevel or a
 // layer surface over one output (a saver without a layer shell: a toplevel
-// fullscreen on its output). Configures become the form's size in
+// fullscreen on its output; a layer surface the compositor closes while its
+// output stays is made anew there). Configures become the form's size in
 // physical pixels (logical size times the surface's scale, fractional where
 // the compositor tells one), keys reach the form, and an invalidated image is
 // attached and committed with a frame callback, so the next frame waits until
@@ -8,6 +9,7 @@
 // Wayland backend only.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "buffer_layout.h"
 #include "hub.h"
 #include "pixel_store.h"
+#include "remake_budget.h"
 #include "state.h"
 #include "surface_scale.h"
 #include "window_frame.h"
@@ -25,7 +28,8 @@
 namespace platform::wayland {
 
 // A form's surface and its role objects, from the form's CreateHandle to its
-// DestroyHandle (DestroySurface).
+// DestroyHandle (DestroySurface); a layer surface the compositor closed is
+// let go at once and made again after the round's events (RemakeClosedSurfaces).
 struct FormSurface {
     TForm* form = nullptr;
     SurfacePlan plan;
@@ -36,7 +40,9 @@ struct FormSurface {
     zwlr_layer_surface_v1* layer = nullptr;
     wl_callback* frame = nullptr;  // the compositor has not asked for the next frame yet
     bool configured = false;
-    bool closed = false;  // the compositor will not show it again
+    bool closed = false;  // the compositor will not show this surface again
+    bool remake = false;  // closed, and to be made again unless its output goes meanwhile
+    RemakeBudget remakes;  // how often it was made again lately
     bool dirty = false;
     int logicalWidth = 0;
     int logicalHeight = 0;
@@ -55,6 +61,7 @@ namespace {
 
 using platform::wayland::FormSurface;
 using platform::wayland::OutputRecord;
+using platform::wayland::RemakeBudget;
 using platform::wayland::SurfacePlan;
 using platform::wayland::SurfaceRole;
 using platform::wayland::Wl;
@@ -63,6 +70,8 @@ std::map<const TForm*, SurfacePlan>& Plans() { return platform::wayland::Backend
 std::map<TForm*, FormSurface*>& Surfaces() { return platform::wayland::Backend().surfaces.forms; }
 
 FormSurface* SurfaceOf(const wl_surface* surface) {
+    // A surface we destroyed comes in events as null; a form waiting for a new one has none.
+    if (!surface) return nullptr;
     for (auto& [form, s] : Surfaces())
         if (s->surface == surface) return s;
     return nullptr;
@@ -165,14 +174,33 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, u
     s->configured = w > 0 && h > 0;
     FormWindows::Apply(s);
 }
-// The compositor will not show the surface again (sway closes a layer
-// surface when its output goes; the output's removal then takes the form):
-// the role object goes, as the protocol asks, and nothing is drawn on it.
-void LayerClosed(void* data, zwlr_layer_surface_v1* layer) {
+void ReleaseSurface(FormSurface* s);
+
+// Whether a closed layer surface is made again; when not, one line says so.
+bool MayRemake(FormSurface* s) {
+    if (s->remakes.Allow(RemakeBudget::Clock::now())) return true;
+    const OutputRecord* o = platform::wayland::FindOutput(s->plan.output);
+    std::fprintf(stderr,
+                 "corvane-wayland: the compositor keeps closing the surface on output %s (%d times within %d s): "
+                 "no new one is made there\n",
+                 o ? o->name.c_str() : "?", RemakeBudget::kRemakes + 1,
+                 static_cast<int>(RemakeBudget::kWindow.count()));
+    return false;
+}
+
+// The compositor will not show the layer surface again: it goes, role and
+// wl_surface, as the protocol asks. Where its output stays (a compositor that
+// drops layer surfaces on a mode change, or by a policy of its own) a new one
+// is made after this round's events; where the output goes (sway closes the
+// layer surfaces of an output that goes, before or after the output's
+// removal) the removal takes the form. A saver's new surface takes the
+// keyboard again: the keyboard leaving the old one just before is no input.
+void LayerClosed(void* data, zwlr_layer_surface_v1*) {
     auto* s = static_cast<FormSurface*>(data);
     s->closed = true;
-    zwlr_layer_surface_v1_destroy(layer);
-    s->layer = nullptr;
+    s->remake = MayRemake(s);
+    if (s->remake) platform::wayland::ForgetKeyboardLeave(s->surface);
+    ReleaseSurface(s);
 }
 const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
 
@@ -264,7 +292,26 @@ void MakeToplevel(FormSurface* s, const String& title) {
     xdg_toplevel_set_fullscreen(s->toplevel, nullptr);
 }
 
-void DestroySurface(FormSurface* s) {
+// The form's wl_surface with its role (a layer surface on its output, or a
+// toplevel), committed without a buffer: the configure that answers gives
+// the size. Raises Exception when the role cannot be had (the caller lets go).
+void MakeSurface(FormSurface* s, const String& title) {
+    s->surface = wl_compositor_create_surface(Wl().compositor);
+    wl_surface_add_listener(s->surface, &kSurfaceListener, s);
+    s->scaling.Watch(s->surface, [s] {
+        if (s->configured) FormWindows::Apply(s);
+    });
+    const bool toplevel =
+        s->plan.role == SurfaceRole::Window || (s->plan.role == SurfaceRole::Saver && !Wl().layerShell);
+    if (toplevel) MakeToplevel(s, title);
+    else MakeLayerSurface(s);
+    wl_surface_commit(s->surface);
+}
+
+// Lets go of the surface and all that belongs to it: its role objects, the
+// frame it waits for, its scale's objects, the seat's focus on it. The form
+// keeps its size; its buffers come back with the compositor's release.
+void ReleaseSurface(FormSurface* s) {
     platform::wayland::ForgetSurfaceFocus(s->surface);
     if (s->frame) wl_callback_destroy(s->frame);
     s->scaling.Forget();
@@ -273,6 +320,18 @@ void DestroySurface(FormSurface* s) {
     if (s->toplevel) xdg_toplevel_destroy(s->toplevel);
     if (s->xdgSurface) xdg_surface_destroy(s->xdgSurface);
     if (s->surface) wl_surface_destroy(s->surface);
+    s->frame = nullptr;
+    s->layer = nullptr;
+    s->clientFrame = nullptr;
+    s->toplevel = nullptr;
+    s->xdgSurface = nullptr;
+    s->surface = nullptr;
+    s->configured = false;
+    s->entered.clear();
+}
+
+void DestroySurface(FormSurface* s) {
+    ReleaseSurface(s);
     delete s;
 }
 
@@ -295,22 +354,12 @@ void TForm::CreateHandle() {
     const auto plan = Plans().find(this);
     if (plan != Plans().end()) s->plan = plan->second;
     FormWindows::Designed(s);
-    s->surface = wl_compositor_create_surface(Wl().compositor);
-    wl_surface_add_listener(s->surface, &kSurfaceListener, s);
-    s->scaling.Watch(s->surface, [s] {
-        if (s->configured) FormWindows::Apply(s);
-    });
     try {
-        const bool toplevel = s->plan.role == SurfaceRole::Window ||
-                              (s->plan.role == SurfaceRole::Saver && !Wl().layerShell);
-        if (toplevel) MakeToplevel(s, FCaption);
-        else MakeLayerSurface(s);
+        MakeSurface(s, FCaption);
     } catch (...) {
         DestroySurface(s);
         throw;
     }
-    // The first commit carries no buffer; the configure that answers it gives the size.
-    wl_surface_commit(s->surface);
     Surfaces()[this] = s;
     FHandle = reinterpret_cast<TWindowHandle>(s);
 }
@@ -405,6 +454,23 @@ void OutputChanged(OutputRecord* output) {
                               ? s->plan.output == output->id
                               : std::find(s->entered.begin(), s->entered.end(), output->output) != s->entered.end();
         if (onIt && s->configured) FormWindows::Apply(s);
+    }
+}
+
+void RemakeClosedSurfaces() {
+    for (auto& [form, s] : Surfaces()) {
+        if (!s->remake) continue;
+        s->remake = false;
+        // An output gone in the same round has taken its form already.
+        const OutputRecord* o = FindOutput(s->plan.output);
+        if (!o || !o->announced) continue;
+        try {
+            MakeSurface(s, form->Caption());
+            s->closed = false;
+        } catch (...) {
+            ReleaseSurface(s);
+            Application->HandleException(form);
+        }
     }
 }
 

@@ -65,6 +65,9 @@ bool MustEnd();
 // events are dispatched and handed to the program by DeliverSaverInput.
 void BindSeat(wl_seat* seat);
 void ForgetSurfaceFocus(const wl_surface* surface);
+// The keyboard's leave from this saver's surface in this dispatch is no input
+// (its surface is made again and takes the keyboard again).
+void ForgetKeyboardLeave(const wl_surface* surface);
 void SaverInput(InputKind kind);
 void DeliverSaverInput();
 
@@ -77,6 +80,8 @@ bool SurfaceTakesInput(const wl_surface* surface);  // a saver's surface
 void KeyDown(const wl_surface* surface, std::uint16_t key, TShiftState shift);
 void OutputChanged(OutputRecord* output);
 void OutputGone(const wl_output* output);
+// After dispatch: layer surfaces the compositor closed, made again on their outputs.
+void RemakeClosedSurfaces();
 bool AnySurfaceWantsFrame();
 void PaintInvalidatedForms();
 

@@ -64,7 +64,7 @@ void KeyboardKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t s
 void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) { Backend().seat.keyFocus = surface; }
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface* surface) {
     SeatState& seat = Backend().seat;
-    if (surface && SurfaceTakesInput(surface)) seat.saverFocusLeft = true;
+    if (surface && SurfaceTakesInput(surface)) seat.saverFocusLeft = surface;
     if (seat.keyFocus == surface) seat.keyFocus = nullptr;
 }
 
@@ -159,7 +159,7 @@ void DeliverSaverInput() {
     SeatState& seat = Backend().seat;
     if (seat.saverFocusLeft && !(seat.keyFocus && SurfaceTakesInput(seat.keyFocus)))
         seat.queuedInput.push_back(InputKind::FocusLost);
-    seat.saverFocusLeft = false;
+    seat.saverFocusLeft = nullptr;
     std::vector<InputKind> kinds;
     kinds.swap(seat.queuedInput);
     for (InputKind kind : kinds) {
@@ -170,6 +170,11 @@ void DeliverSaverInput() {
 }
 
 void OnSaverInput(std::function<void(InputKind)> handler) { Backend().seat.saverInput = std::move(handler); }
+
+void ForgetKeyboardLeave(const wl_surface* surface) {
+    SeatState& seat = Backend().seat;
+    if (seat.saverFocusLeft == surface) seat.saverFocusLeft = nullptr;
+}
 
 // A surface that goes away is nobody's focus any more.
 void ForgetSurfaceFocus(const wl_surface* surface) {

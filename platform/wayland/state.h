@@ -59,9 +59,9 @@ struct SeatState {
     // Saver input is queued while events are dispatched, then handed over.
     std::function<void(InputKind)> saverInput;
     std::vector<InputKind> queuedInput;
-    // The keyboard left a saver's surface; unless it entered another saver's
-    // in the same dispatch, keys now go elsewhere.
-    bool saverFocusLeft = false;
+    // The saver's surface the keyboard left; unless it entered another
+    // saver's in the same dispatch, keys now go elsewhere.
+    const wl_surface* saverFocusLeft = nullptr;
 };
 
 // The idle time the compositor tells (idle_watch.cpp): its idle globals,

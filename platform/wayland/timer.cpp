@@ -22,6 +22,7 @@ using platform::wayland::Wl;
 void DispatchPending() {
     wl_display* d = Wl().display;
     if (d && wl_display_dispatch_pending(d) < 0) platform::wayland::ConnectionFailed();
+    platform::wayland::RemakeClosedSurfaces();
     platform::wayland::ProcessIdleBus();
     // What the program hears of, outside libwayland's dispatch.
     platform::wayland::DeliverSaverInput();

@@ -2,7 +2,8 @@
 # The tests run inside the Debian 13 root (scripts/debian13-root.sh run ROOT
 # bash tests/debian13/stage.sh): the Wayland program built on this machine on
 # sway 1.10 (fractional scales, outputs removed, the idle watch on
-# ext_idle_notifier_v1, a window's title bar as the compositor answers xdg-decoration),
+# ext_idle_notifier_v1, a window's title bar as the compositor answers xdg-decoration,
+# layer surfaces the compositor closes),
 # labwc (the idle watch from its autostart file too)
 # and Weston, and the Windows
 # preview's picture inside its host under Wine 10. Needs the native and win64
@@ -26,7 +27,7 @@ wayland=("$native/shell-wayland/corvane-wayland" "$native/tools/corvane-frame/co
   "$native/tests/wayland/corvane-pointer-holder")
 echo "sway $(sway --version | sed 's/^sway version //'), labwc $(labwc --version | awk '{print $2}')"
 # sway 1.10 tells fractional scales: the saver's check at scales 1.5 and 1.25 runs, never skips.
-for name in saver modes session decoration_answer; do
+for name in saver modes session decoration_answer layer_closed; do
   stage "sway: wayland_$name" env CORVANE_E2E_FRACTIONAL_SCALE=required timeout 900 \
     python3 tests/wayland/test_$name.py "${wayland[@]}"
 done
