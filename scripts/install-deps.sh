@@ -63,6 +63,9 @@ packages=(
   libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64 libdecor-0-dev:arm64
   libsystemd-dev:arm64
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
+  # Google Benchmark for arm64: corvane-bench of a dynamic arm64 build, run by
+  # hand under the emulator (to see that it runs; its times there say nothing).
+  libbenchmark-dev:arm64
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it,
 # libmsi's introspection data lets the build set the MSI's summary.
