@@ -116,12 +116,15 @@ __attribute__((aligned(64), noinline)) void ReferenceImage(std::uint32_t* pixels
 // The same loop as a compiler allowed SSE3 builds it: each truncation of an
 // extended value to an integer is one fisttp instead of two loads of the x87
 // control word around a fistp, three to four times faster here. The program's
-// builds cannot assume SSE3, but this is the stricter yardstick.
+// builds cannot assume SSE3, but this is the stricter yardstick. x86 only
+// (elsewhere its column of ratios reads "-").
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((aligned(64), noinline, target("sse3"))) void ReferenceImageSse3(std::uint32_t* pixels, std::int32_t width,
                                                                    std::int32_t height,
                                                                    const corvane::AnimationState& s, bool rotated) {
     ReferenceImageBody(pixels, width, height, s, rotated);
 }
+#endif
 
 template <void (*Image)(std::uint32_t*, std::int32_t, std::int32_t, const corvane::AnimationState&, bool)>
 void BM_Reference(benchmark::State& state) {
@@ -137,7 +140,9 @@ void BM_Reference(benchmark::State& state) {
 }
 
 void BM_RenderBand_Reference(benchmark::State& state) { BM_Reference<ReferenceImage>(state); }
+#if defined(__x86_64__) || defined(__i386__)
 void BM_RenderBand_ReferenceSse3(benchmark::State& state) { BM_Reference<ReferenceImageSse3>(state); }
+#endif
 
 // An engine drawing into an image control of the benchmark's size.
 struct Engine {
@@ -242,7 +247,9 @@ void Kernels(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RenderBand_Reference)->Apply(Sizes);
+#if defined(__x86_64__) || defined(__i386__)
 BENCHMARK(BM_RenderBand_ReferenceSse3)->Apply(Sizes);
+#endif
 BENCHMARK(BM_RenderBand)->Apply(Sizes);
 BENCHMARK(BM_RenderFrame)->Apply(Sizes);
 BENCHMARK(BM_FrameWorkers)->ArgNames({"w", "h", "rot"})->Args({1920, 0, 0})->UseRealTime()->Unit(benchmark::kMicrosecond);

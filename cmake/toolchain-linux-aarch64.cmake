@@ -1,19 +1,17 @@
-# 64-bit ARM Linux with clang and Debian's -cross libraries (libstdc++, libc and
-# libgcc for arm64): the engine, the headless platform, corvane-frame and the
-# unit tests as static aarch64 programs, run by CTest under qemu-aarch64; with
-# CORVANE_AARCH64_DYNAMIC the Linux programs and their arm64 .deb.
+# 64-bit ARM Linux with GCC's aarch64 cross compiler and Debian's -cross
+# libraries (libstdc++, libc and libgcc for arm64): the engine, the headless
+# platform, corvane-frame and the unit tests as static aarch64 programs, run by
+# CTest under qemu-aarch64; with CORVANE_AARCH64_DYNAMIC the Linux programs and
+# their arm64 .deb. GCC, as for the x86 Linux builds: with Debian 12's C
+# library headers only GCC's C++ gets the checked (fortified) functions.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER clang)
-set(CMAKE_CXX_COMPILER clang++)
-set(CMAKE_C_COMPILER_TARGET aarch64-linux-gnu)
-set(CMAKE_CXX_COMPILER_TARGET aarch64-linux-gnu)
+set(CMAKE_C_COMPILER /usr/bin/aarch64-linux-gnu-gcc-12)
+set(CMAKE_CXX_COMPILER /usr/bin/aarch64-linux-gnu-g++-12)
 # Static, except for the Linux programs (CORVANE_AARCH64_DYNAMIC), which link
 # the arm64 Xlib, libwayland and xkbcommon of the multiarch system folders.
-if(CORVANE_AARCH64_DYNAMIC)
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld")
-else()
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -static")
+if(NOT CORVANE_AARCH64_DYNAMIC)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 endif()
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # Only arm64 libraries: the cross folder's and the multiarch folders' (lib/aarch64-linux-gnu).

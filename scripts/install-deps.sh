@@ -7,8 +7,9 @@
 # and headless sway, KWin and GNOME Shell (the Wayland program), wixl and
 # msitools (the MSI),
 # osslsigncode (signed releases), for the 32-bit runs multilib GCC,
-# qemu-user and 32-bit Wine, and for the 64-bit ARM builds Debian's arm64
-# -cross libraries and the arm64 multiarch libraries the Linux programs link.
+# qemu-user and 32-bit Wine, and for the 64-bit ARM builds GCC's aarch64 cross
+# compiler with Debian's arm64 -cross libraries and the arm64 multiarch
+# libraries the Linux programs link.
 # Does nothing when all is there.
 set -euo pipefail
 
@@ -46,12 +47,14 @@ packages=(
   debootstrap
   # Two monitors for the saver under Wine: Xephyr nested in Xvfb.
   xserver-xephyr libxfixes3
-  # 32-bit runs by emulation.
-  gcc-multilib g++-multilib qemu-user-static
-  # 64-bit ARM, built with clang and lld against Debian's -cross libraries and
-  # run under qemu-aarch64-static. Not g++-aarch64-linux-gnu: it conflicts
-  # with g++-multilib, which the 32-bit builds need.
-  libstdc++-12-dev-arm64-cross libc6-dev-arm64-cross libgcc-12-dev-arm64-cross binutils-aarch64-linux-gnu lld
+  # 32-bit runs by emulation: GCC 12's 32-bit libraries and start files (not
+  # the gcc-multilib metapackage, which the aarch64 cross compiler conflicts
+  # with; the i686 toolchain finds the kernel headers without its
+  # /usr/include/asm link).
+  gcc-12-multilib g++-12-multilib qemu-user-static
+  # 64-bit ARM, built with GCC's aarch64 cross compiler (Debian's -cross
+  # libraries come with it) and run under qemu-aarch64-static.
+  g++-12-aarch64-linux-gnu binutils-aarch64-linux-gnu
   # The Linux programs for arm64: Xlib and MIT-SHM, libwayland and xkbcommon
   # of the arm64 architecture beside the amd64 ones (Debian multiarch; nothing
   # of amd64 is replaced; wayland-scanner stays this machine's, libwayland-bin).
@@ -60,6 +63,9 @@ packages=(
   libx11-dev:arm64 libxext-dev:arm64 libwayland-dev:arm64 libxkbcommon-dev:arm64 libdecor-0-dev:arm64
   libsystemd-dev:arm64
   libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64
+  # Google Benchmark for arm64: corvane-bench of a dynamic arm64 build, run by
+  # hand under the emulator (to see that it runs; its times there say nothing).
+  libbenchmark-dev:arm64
 )
 # Windows release packages: wixl builds the MSI, msitools edits and reads it,
 # libmsi's introspection data lets the build set the MSI's summary.
@@ -68,18 +74,35 @@ packages+=(wixl msitools gir1.2-libmsi-1.0 python3-gi)
 # the manifests' schema checks, the clones the rebuild test builds in.
 packages+=(osslsigncode openssl python3-jsonschema python3-yaml git)
 
+# Removed if there: the multilib metapackages, which the aarch64 cross
+# compiler conflicts with (GCC 12's own multilib packages above stay).
+conflicting=(gcc-multilib g++-multilib)
+
+# (A package of several architectures answers once for each.)
+installed() {
+  case "$(dpkg-query -W -f='${Status} ' "$1" 2>/dev/null)" in
+    *"install ok installed"*) return 0 ;;
+  esac
+  return 1
+}
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-if [ "${#missing[@]}" -eq 0 ]; then
+removed=()
+for p in "${conflicting[@]}"; do
+  ! installed "$p" || removed+=("$p")
+done
+if [ "${#missing[@]}" -eq 0 ] && [ "${#removed[@]}" -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]}${removed[*]:+; removing: ${removed[*]}}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# In one transaction (apt's "package-" removes), so that the cross compiler
+# never waits on the conflict.
+$SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" "${removed[@]/%/-}" >/dev/null

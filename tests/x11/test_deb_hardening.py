@@ -1,9 +1,8 @@
 # The programs in the .deb carry Debian's hardening, as Debian's own checker
 # sees it: lintian's hardening tags (immediate binding, fortified functions,
 # RELRO, position independence) are reported for none of them, whatever their
-# severity, but those the build names as not reached (its reason beside them).
-# lintian and dpkg-deb only; Python 3 standard library.
-# Usage: test_deb_hardening.py PACKAGE_DIR WAYLAND(0|1) [TAG_NOT_REACHED...]
+# severity. lintian and dpkg-deb only; Python 3 standard library.
+# Usage: test_deb_hardening.py PACKAGE_DIR WAYLAND(0|1)
 import glob
 import os
 import subprocess
@@ -15,8 +14,6 @@ PROGRAMS = {"usr/libexec/xscreensaver/corvane": True, "usr/bin/corvane-wayland":
 
 def main():
     folder, wayland = sys.argv[1], sys.argv[2] == "1"
-    not_reached = [tag for tag in sys.argv[3:] if tag]
-    tags = [tag for tag in TAGS if tag not in not_reached]
     debs = sorted(glob.glob(os.path.join(folder, "corvane_*.deb")))
     if len(debs) != 1:
         print("FAIL expected one corvane .deb in %s, found %s" % (folder, debs))
@@ -30,16 +27,15 @@ def main():
     for program, always in PROGRAMS.items():
         if (always or wayland) and program not in files:
             problems.append("%s is not in %s" % (program, os.path.basename(deb)))
-    p = subprocess.run(["lintian", "--tags", ",".join(tags), "--display-info", "--fail-on", "error,warning,info",
+    p = subprocess.run(["lintian", "--tags", ",".join(TAGS), "--display-info", "--fail-on", "error,warning,info",
                         deb], capture_output=True, text=True, timeout=300)
-    tagged = [line for line in p.stdout.splitlines() if any(tag in line for tag in tags)]
+    tagged = [line for line in p.stdout.splitlines() if any(tag in line for tag in TAGS)]
     problems += tagged
     if p.returncode != 0 and not tagged:
         problems.append("lintian ended with %d: %s" % (p.returncode, (p.stderr or p.stdout).strip()[:300]))
     for problem in problems:
         print("FAIL " + problem)
-    print("%s: %s" % (os.path.basename(deb), "hardened" if not problems else "%d problems" % len(problems)) +
-          ("" if not not_reached else " (not asked: %s)" % ", ".join(not_reached)))
+    print("%s: %s" % (os.path.basename(deb), "hardened" if not problems else "%d problems" % len(problems)))
     return 1 if problems else 0
 
 
