@@ -215,7 +215,7 @@ class RegistryProxy:
     SERVER_SIDE), that mode in every answer to its xdg-decoration requests."""
 
     def __init__(self, path, upstream, versions, decoration_mode=None):
-        self.upstream, self.versions, self.clients = upstream, versions, []
+        self.path, self.upstream, self.versions, self.clients = path, upstream, versions, []
         self.decoration_mode = decoration_mode
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(path)

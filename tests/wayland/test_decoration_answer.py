@@ -28,8 +28,8 @@ def check_answers(program_exe, frames, holder):
         sway.hide_cursor()
         desktop = sway.screenshot("HEADLESS-1")
         for what, mode, drawn in ANSWERS:
-            with sway.proxied(what, {}, mode) as path, \
-                    ws.running(xs.Program([program_exe, "--window"], sway.env(WAYLAND_DISPLAY=path))) as p:
+            with sway.proxied(what, {}, mode) as proxy, \
+                    ws.running(xs.Program([program_exe, "--window"], sway.env(WAYLAND_DISPLAY=proxy.path))) as p:
                 ws.settle(p.pid, 1.5)
                 found = ws.window_frame(p, lambda: {"HEADLESS-1": sway.screenshot("HEADLESS-1")}, frames, WINDOW)
                 if found is None:

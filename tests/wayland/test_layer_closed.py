@@ -14,8 +14,8 @@ import re
 import signal
 import sys
 import time
+from contextlib import contextmanager
 
-import registry_proxy
 import waysession as ws
 from waysession import xs
 
@@ -29,28 +29,23 @@ IDLE_CPU = 0.25  # processor seconds it may use meanwhile: a loop that spins tak
 GAVE_UP = re.compile(r"corvane-wayland: .*HEADLESS-1")
 
 
-class Proxied:
-    """The program run through a proxy in front of sway that can close its layer surfaces."""
+@contextmanager
+def proxied(sway, program_exe, args):
+    """The program run through a proxy in front of sway that can close its
+    layer surfaces: (proxy, program), the program killed should the block
+    leave it running."""
+    with sway.proxied("proxy", {}) as proxy, \
+            ws.running(xs.Program([program_exe] + args, sway.env(WAYLAND_DISPLAY=proxy.path))) as p:
+        yield proxy, p
 
-    def __init__(self, sway, program_exe, args):
-        path = os.path.join(sway.runtime, "wayland-proxy")
-        self.proxy = registry_proxy.RegistryProxy(path, os.path.join(sway.runtime, sway.display), {})
-        self.program = xs.Program([program_exe] + args, sway.env(WAYLAND_DISPLAY=path))
 
-    def new_surfaces(self, made, count, live=None):
-        """Whether `count` layer surfaces have been asked for since `made` were
-        and `live` (as many, unless given) are live, within NEW_SURFACE_TIMEOUT."""
-        def come():
-            now_live, now = self.proxy.layer_surfaces()
-            return now == made + count and now_live == (count if live is None else live)
-        return xs.wait_until(come, NEW_SURFACE_TIMEOUT, 0.02)
-
-    def close(self):
-        """The program ended (a check that gave up early leaves it running), then the proxy."""
-        if self.program.proc.poll() is None:
-            os.kill(self.program.pid, signal.SIGTERM)
-            self.program.end(ws.END_TIMEOUT)
-        self.proxy.close()
+def new_surfaces(proxy, made, count, live=None):
+    """Whether `count` layer surfaces have been asked for since `made` were
+    and `live` (as many, unless given) are live, within NEW_SURFACE_TIMEOUT."""
+    def come():
+        now_live, now = proxy.layer_surfaces()
+        return now == made + count and now_live == (count if live is None else live)
+    return xs.wait_until(come, NEW_SURFACE_TIMEOUT, 0.02)
 
 
 def check_made_again(program_exe, frames, holder):
@@ -64,23 +59,21 @@ def check_made_again(program_exe, frames, holder):
         with ws.session(outputs, holder) as sway:
             if "--background" in args:
                 sway.hide_cursor()  # a background takes no pointer and hides none
-            run = Proxied(sway, program_exe, args)
-            try:
-                p = run.program
+            with proxied(sway, program_exe, args) as (proxy, p):
                 ws.settle(p.pid)
                 sway.nudge()
                 problem = ws.same_frame_everywhere(sway, p, frames, "on", list(sway.outputs))
                 if problem:
                     problems.append("%s, before closed: %s" % (what, problem))
                     continue
-                made = run.proxy.layer_surfaces()[1]
-                closed = run.proxy.close_layer_surfaces(leave_first)
+                made = proxy.layer_surfaces()[1]
+                closed = proxy.close_layer_surfaces(leave_first)
                 if closed != len(outputs):
                     problems.append("%s: %d layer surfaces to close, %d outputs" % (what, closed, len(outputs)))
                     continue
-                if not run.new_surfaces(made, closed):
+                if not new_surfaces(proxy, made, closed):
                     problems.append("%s: no new layer surface within %.0f s of closed (live, ever made: %s)"
-                                    % ((what, NEW_SURFACE_TIMEOUT) + (run.proxy.layer_surfaces(),)))
+                                    % ((what, NEW_SURFACE_TIMEOUT) + (proxy.layer_surfaces(),)))
                 problems += ws.still_running(p, what + ", closed")
                 if p.proc.poll() is not None:
                     continue
@@ -88,10 +81,7 @@ def check_made_again(program_exe, frames, holder):
                 problem = ws.same_frame_everywhere(sway, p, frames, "on", list(sway.outputs))
                 if problem:
                     problems.append("%s, after closed: %s" % (what, problem))
-                os.kill(p.pid, signal.SIGTERM)
-                problems += xs.ended_cleanly(p, ws.END_TIMEOUT, what + ", SIGTERM after closed")
-            finally:
-                run.close()
+                problems += ws.terminated_cleanly(p, what + ", SIGTERM after closed")
     return problems
 
 
@@ -106,28 +96,26 @@ def check_output_gone(program_exe, frames, holder):
         ("closed, the output removed after the new surface came", None, True),
     ]:
         with ws.session(TWO, holder) as sway:
-            run = Proxied(sway, program_exe, [])
-            try:
-                p = run.program
+            with proxied(sway, program_exe, []) as (proxy, p):
                 ws.settle(p.pid)
                 sway.nudge()
                 problem = ws.same_frame_everywhere(sway, p, frames, "on", list(sway.outputs))
                 if problem:
                     problems.append("%s, before: %s" % (what, problem))
                     continue
-                made = run.proxy.layer_surfaces()[1]
+                made = proxy.layer_surfaces()[1]
                 if apart:
-                    if run.proxy.close_layer_surfaces(output="HEADLESS-2") != 1 or not run.new_surfaces(made, 1, 2):
+                    if proxy.close_layer_surfaces(output="HEADLESS-2") != 1 or not new_surfaces(proxy, made, 1, 2):
                         problems.append("%s: no new surface on HEADLESS-2 (live, ever made: %s)"
-                                        % (what, run.proxy.layer_surfaces()))
+                                        % (what, proxy.layer_surfaces()))
                         continue
                     made += 1
-                if run.proxy.remove_output("HEADLESS-2", closed) != (0 if apart else 1):
+                if proxy.remove_output("HEADLESS-2", closed) != (0 if apart else 1):
                     problems.append("%s: HEADLESS-2's surface not found to close" % what)
                     continue
-                if not run.new_surfaces(made, 0, 1):
+                if not new_surfaces(proxy, made, 0, 1):
                     problems.append("%s: layer surfaces (live, ever made) %s, expected (1, %d)"
-                                    % (what, run.proxy.layer_surfaces(), made))
+                                    % (what, proxy.layer_surfaces(), made))
                 problems += ws.still_running(p, what)
                 if p.proc.poll() is not None:
                     continue
@@ -136,10 +124,7 @@ def check_output_gone(program_exe, frames, holder):
                 problem = ws.same_frame_everywhere(sway, p, frames, "on", ["HEADLESS-1"])
                 if problem:
                     problems.append("%s, HEADLESS-1: %s" % (what, problem))
-                os.kill(p.pid, signal.SIGTERM)
-                problems += xs.ended_cleanly(p, ws.END_TIMEOUT, what + ", SIGTERM")
-            finally:
-                run.close()
+                problems += ws.terminated_cleanly(p, what + ", SIGTERM")
     return problems
 
 
@@ -148,17 +133,15 @@ def check_closed_again_and_again(program_exe, frames, holder):
     then one line, the output left to the desktop and the program idle."""
     problems = []
     with ws.session(ONE, holder) as sway:
-        run = Proxied(sway, program_exe, [])
-        try:
-            p = run.program
+        with proxied(sway, program_exe, []) as (proxy, p):
             ws.settle(p.pid)
             if not sway.wait_drawn(list(sway.outputs)):
                 return ["nothing drawn before the first closed (program %s)" % p.proc.poll()]
             for _ in range(REMAKES + 2):
-                made = run.proxy.layer_surfaces()[1]
-                if run.proxy.close_layer_surfaces() == 0 or not run.new_surfaces(made, 1):
+                made = proxy.layer_surfaces()[1]
+                if proxy.close_layer_surfaces() == 0 or not new_surfaces(proxy, made, 1):
                     break
-            made = run.proxy.layer_surfaces()[1]
+            made = proxy.layer_surfaces()[1]
             if made != 1 + REMAKES:
                 problems.append("%d layer surfaces made, the first and %d after closed" % (made, REMAKES))
             if not sway.wait_desktop(list(sway.outputs), NEW_SURFACE_TIMEOUT):
@@ -178,8 +161,6 @@ def check_closed_again_and_again(program_exe, frames, holder):
             if code != 0 or len(lines) != 1 or not GAVE_UP.match(lines[0]):
                 problems.append("SIGTERM after it stopped making surfaces: exit %s, standard error %r (one line "
                                 "naming HEADLESS-1 expected)" % (code, err.strip()[:300]))
-        finally:
-            run.close()
     return problems
 
 

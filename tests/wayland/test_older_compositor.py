@@ -16,8 +16,8 @@ def check_outputs_without_names(program_exe, frames, holder):
     problems = []
     with ws.session(TWO, holder) as sway:
         sway.hide_cursor()
-        with sway.proxied("older", OLDER) as path:
-            p = xs.Program([program_exe], sway.env(WAYLAND_DISPLAY=path))
+        with sway.proxied("older", OLDER) as proxy:
+            p = xs.Program([program_exe], sway.env(WAYLAND_DISPLAY=proxy.path))
             ws.settle(p.pid)
             sway.nudge()
             problem = ws.same_frame_everywhere(sway, p, frames, "on", list(sway.outputs))

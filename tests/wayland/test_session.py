@@ -184,14 +184,14 @@ def check_no_idle_source(program_exe, frames, holder):
     bus = None
     try:
         with ws.session(ONE, holder) as sway:
-            with sway.proxied("no-idle", NO_IDLE_PROTOCOL) as path:
+            with sway.proxied("no-idle", NO_IDLE_PROTOCOL) as proxy:
                 address = "unix:path=" + os.path.join(folder, "bus")
                 bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 if not xs.wait_until(lambda: os.path.exists(os.path.join(folder, "bus")), 10):
                     return ["the session bus of the test did not start"]
-                for env, what in [(sway.env(WAYLAND_DISPLAY=path), "no idle protocol, no session bus"),
-                                  (sway.env(WAYLAND_DISPLAY=path, DBUS_SESSION_BUS_ADDRESS=address),
+                for env, what in [(sway.env(WAYLAND_DISPLAY=proxy.path), "no idle protocol, no session bus"),
+                                  (sway.env(WAYLAND_DISPLAY=proxy.path, DBUS_SESSION_BUS_ADDRESS=address),
                                    "no idle protocol, no idle monitor on the session bus")]:
                     p = xs.Program([program_exe, "--idle", "5"], env)
                     code, err, _ = p.end(10)

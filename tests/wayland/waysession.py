@@ -257,14 +257,14 @@ class Sway:
 
     @contextmanager
     def proxied(self, name, versions, decoration_mode=None):
-        """For the length of the block, the path of a display named `name`
-        that reaches this sway through a registry_proxy.RegistryProxy (which
-        see for `versions` and `decoration_mode`)."""
+        """For the length of the block, a registry_proxy.RegistryProxy (which
+        see for `versions` and `decoration_mode`) in front of this sway, at a
+        display named `name` (its `path`)."""
         path = os.path.join(self.runtime, "wayland-" + name)
         proxy = registry_proxy.RegistryProxy(path, os.path.join(self.runtime, self.display), versions,
                                              decoration_mode)
         try:
-            yield path
+            yield proxy
         finally:
             proxy.close()
 
