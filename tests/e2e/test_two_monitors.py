@@ -62,7 +62,12 @@ def layout_problems(probe, pid, what):
     if sorted(w.rect for w in covers) != others or not all(w.visible for w in covers):
         problems.append("%s: covers %r, other monitors %r" % (what, covers, others))
     for w in covers:
-        f = probe.one("client", w.hwnd).split()
+        answer = probe.one("client", w.hwnd)
+        if not answer.startswith("client "):
+            # Listed a moment ago, gone now: the covers are being made again.
+            problems.append("%s: cover %r went while it was looked at (%s)" % (what, w, answer))
+            continue
+        f = answer.split()
         style, exstyle = int(f[3], 16), int(f[5], 16)
         if e2e.rect(f[1]) != w.rect or not style & WS_POPUP or style & WS_CAPTION or not exstyle & WS_EX_TOPMOST:
             problems.append("%s: cover %r is no borderless topmost window over its monitor: %s" % (what, w, f))
