@@ -119,16 +119,17 @@ CORVANE_AVX2 void FlatRowByFactors(std::uint32_t* row, std::int32_t r, const Ban
 // Words for a rotated row's exact offsets u, v (n < 2^31), the low 32 bits of
 // each 64-bit lane, from n/d times the frame's factor's lower and upper bounds
 // (see FieldRowPlan.h, "Bracketing"); `bad` gets the lanes whose bounds
-// truncate differently. Lanes with d = 0 get +inf or the default NaN, as in
-// Words, and pass.
+// truncate differently. With 0 <= lo <= hi, floor(lo) = floor(hi) exactly
+// when floor(hi) <= lo, so one floor decides. Lanes with d = 0 get +inf or
+// the default NaN, as in Words, and pass (both compare false).
 CORVANE_AVX2_INLINE __m256i BracketedWords(__m256d kLow, __m256d kHigh, __m256d u, __m256d v, __m256d& bad) {
     const __m256d n = _mm256_fmadd_pd(u, u, _mm256_mul_pd(v, v));  // exact: an integer below 2^31
     const __m256d d = Abs(_mm256_add_pd(u, v));
     const __m256d q = _mm256_div_pd(n, d);
-    const __m256d lo = _mm256_round_pd(_mm256_mul_pd(q, kLow), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m256d hi = _mm256_round_pd(_mm256_mul_pd(q, kHigh), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    bad = _mm256_or_pd(bad, _mm256_cmp_pd(lo, hi, _CMP_NEQ_OQ));
-    return _mm256_castpd_si256(_mm256_add_pd(lo, _mm256_set1_pd(fast::kMantissaShift)));
+    const __m256d lo = _mm256_mul_pd(q, kLow);
+    const __m256d word = _mm256_round_pd(_mm256_mul_pd(q, kHigh), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    bad = _mm256_or_pd(bad, _mm256_cmp_pd(word, lo, _CMP_GT_OQ));
+    return _mm256_castpd_si256(_mm256_add_pd(word, _mm256_set1_pd(fast::kMantissaShift)));
 }
 
 // The coordinates of a rotated row, four columns a vector, from column 0 on.
