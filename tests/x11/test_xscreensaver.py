@@ -21,7 +21,9 @@ def saver_run(daemon, frames, exe, number, rotation, flag):
     code, _, err = daemon.command("-select", str(number))
     if code != 0:
         return ["xscreensaver-command -select %d failed: %s" % (number, err.strip())]
-    pids = xs.wait_until(lambda: xs.processes_of(exe), 15)
+    # The daemon's own (another test may run the same program beside this
+    # one), and one whose command line can still be read (not one ending).
+    pids = xs.processes_where(exe, lambda pid: xs.descends_from(pid, daemon.proc.pid) and xs.cmdline_of(pid), 15)
     if len(pids) != 1:
         return ["activation started %d corvane processes, not one" % len(pids)]
     pid = pids[0]
@@ -56,7 +58,8 @@ def settings_preview(daemon, frames, exe):
     settings = subprocess.Popen(daemon.user_argv(["xscreensaver-settings"]), env=daemon.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        pids = xs.processes_where(exe, lambda pid: "--window-id" in xs.cmdline_of(pid), 30)
+        pids = xs.processes_where(exe, lambda pid: "--window-id" in xs.cmdline_of(pid) and
+                                  xs.descends_from(pid, settings.pid), 30)
         if len(pids) != 1:
             return ["the settings program started %d corvane processes with --window-id, not one" % len(pids)]
         pid = pids[0]

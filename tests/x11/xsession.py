@@ -252,6 +252,18 @@ def catches(pid, sig):
     return False
 
 
+def descends_from(pid, ancestor):
+    """Whether process `pid` is `ancestor` or was started under it (through
+    any number of processes between)."""
+    while pid > 1:
+        if pid == ancestor:
+            return True
+        with open("/proc/%d/stat" % pid) as f:
+            # The parent follows the command's name, which is in parentheses and may hold anything.
+            pid = int(f.read().rsplit(")", 1)[1].split()[1])
+    return False
+
+
 def processes_where(exe, accept, timeout):
     """Waits until live processes of `exe` pass accept(pid) (a process caught while it
     starts or ends, whose details cannot be read, does not); returns those."""
