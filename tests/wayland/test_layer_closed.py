@@ -48,6 +48,13 @@ def new_surfaces(proxy, made, count, live=None):
     return xs.wait_until(come, NEW_SURFACE_TIMEOUT, 0.02)
 
 
+def frames_shown(sway, program, frames):
+    """None when every output shows the same frame of the program word for
+    word (the pointer nudged first, as a saver hides it), else the problem."""
+    sway.nudge()
+    return ws.same_frame_everywhere(sway, program, frames, "on", list(sway.outputs))
+
+
 def check_made_again(program_exe, frames, holder):
     """Every layer surface closed once: each output shows the frames again, the program runs on."""
     problems = []
@@ -61,8 +68,7 @@ def check_made_again(program_exe, frames, holder):
                 sway.hide_cursor()  # a background takes no pointer and hides none
             with proxied(sway, program_exe, args) as (proxy, p):
                 ws.settle(p.pid)
-                sway.nudge()
-                problem = ws.same_frame_everywhere(sway, p, frames, "on", list(sway.outputs))
+                problem = frames_shown(sway, p, frames)
                 if problem:
                     problems.append("%s, before closed: %s" % (what, problem))
                     continue
@@ -77,8 +83,7 @@ def check_made_again(program_exe, frames, holder):
                 problems += ws.still_running(p, what + ", closed")
                 if p.proc.poll() is not None:
                     continue
-                sway.nudge()
-                problem = ws.same_frame_everywhere(sway, p, frames, "on", list(sway.outputs))
+                problem = frames_shown(sway, p, frames)
                 if problem:
                     problems.append("%s, after closed: %s" % (what, problem))
                 problems += ws.terminated_cleanly(p, what + ", SIGTERM after closed")
@@ -98,8 +103,7 @@ def check_output_gone(program_exe, frames, holder):
         with ws.session(TWO, holder) as sway:
             with proxied(sway, program_exe, []) as (proxy, p):
                 ws.settle(p.pid)
-                sway.nudge()
-                problem = ws.same_frame_everywhere(sway, p, frames, "on", list(sway.outputs))
+                problem = frames_shown(sway, p, frames)
                 if problem:
                     problems.append("%s, before: %s" % (what, problem))
                     continue
